@@ -1,0 +1,252 @@
+// booklet: writes an empty multiple-choice contest booklet, "yea.tex" and the
+// style package it loads, "contest.sty", into the current directory.
+//
+// The LaTeX is kept as it appears in the output: raw string literals, in file
+// order. Lines that end in a space are written on their own, with the space as
+// a separate " " so that no editor can trim it away.
+//
+// Each insertion stays well under 1 KiB: the file stream would hand a larger
+// one straight to the system, and each file is meant to reach the disk in one
+// write when it is closed.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+void contest();
+
+// Both files are created or emptied before either is written. An open that
+// fails keeps its reason here, before another call can overwrite errno.
+std::ofstream fout("yea.tex");
+int const fout_error = fout.is_open() ? 0 : errno;
+std::ofstream pack("contest.sty");
+int const pack_error = pack.is_open() ? 0 : errno;
+
+// Closes the stream, so that a failure to flush shows, and reports a file that
+// did not reach the disk in full. Returns whether it did.
+static bool finish(std::ofstream& out, char const* name, int open_error)
+{
+    int error = open_error;
+    if (error == 0) {
+        errno = 0;
+        out.close();
+        if (out)
+            return true;
+        error = errno;
+    }
+    std::fprintf(stderr, "booklet: cannot write %s: %s\n", name,
+        error != 0 ? std::strerror(error) : "write error");
+    return false;
+}
+
+int main()
+{
+    fout << R"(\documentclass{article}
+\usepackage{contest}
+
+\newcommand{\answer}[5]{\vspace{0.2cm}$\textbf{(A)}\ #1 \qquad\textbf{(B)}\ #2 \qquad\textbf{(C)}\ #3 \qquad\textbf{(D)}\ #4 \qquad\textbf{(E)}\ #5$}
+
+\begin{document}
+)";
+    for (int r = 1; r <= 5; ++r) {
+        fout << R"(\roundheader{Problems )" << 5 * r - 4 << '-' << 5 * r << "}\n\n";
+        for (int k = 1; k <= 5; ++k) {
+            fout << R"(\prob{Problem )" << 5 * (r - 1) + k << "}\n\n\n\n";
+            fout << R"(\answer{}{}{}{}{})"
+                 << "\n\n";
+        }
+    }
+    fout << R"(\end{document})";
+
+    contest();
+
+    // The package is closed before the document; both are always tried.
+    bool const pack_ok = finish(pack, "contest.sty", pack_error);
+    bool const fout_ok = finish(fout, "yea.tex", fout_error);
+    return pack_ok && fout_ok ? 0 : 1;
+}
+
+void contest()
+{
+    // Identification, switches and the option "lucky".
+    pack << R"(\ProvidesPackage{contest}
+
+\newif\ifpurple\purplefalse
+\newif\iffont\fontfalse
+
+\DeclareOption{lucky}{\purpletrue}
+
+\ProcessOptions\relax
+
+\usepackage{amsmath,amssymb}
+\usepackage{bm}
+
+\pagenumbering{gobble}
+
+\RequirePackage{fancyhdr}
+\pagestyle{fancyplain}
+\renewcommand{\headrulewidth}{0pt} % clear header
+\fancyhead{} % clear line
+
+)";
+
+    // Asymptote, page set-up and the underline.
+    pack << R"(\usepackage{asymptote}
+
+\begin{asydef}
+size(6cm);
+import olympiad;
+import cse5;
+import geometry;
+\end{asydef}
+
+\setlength{\parindent}{0pt}
+
+\usepackage[letterpaper,top=2cm,bottom=4cm,left=3cm,right=3cm,includeheadfoot]{geometry}
+
+\usepackage{pifont}
+\newcommand*{\Item}{\item[\ding{70}]}
+
+\usepackage{contour}
+\usepackage{ulem}
+
+\renewcommand{\ULdepth}{1.8pt}
+\contourlength{0.8pt}
+
+\newcommand{\myuline}[1]{%
+  \uline{\phantom{#1}}%
+  \llap{\contour{white}{#1}}%
+}
+
+)";
+
+    // Colours and fonts.
+    pack << R"(\usepackage[dvipsnames]{xcolor}
+
+\definecolor{darkmidnightblue}{rgb}{0.0, 0.2, 0.4}
+\definecolor{sangria}{rgb}{0.57, 0.0, 0.04}
+\definecolor{darkpurple}{RGB}{45,0,90} % dark purple
+
+
+\ifpurple
+\newcommand{\sectioncolor}{darkpurple}
+\else
+\newcommand{\sectioncolor}{darkmidnightblue}
+\fi
+
+\iffont
+\usepackage{newpxtext,newpxmath}
+\fi
+
+\DeclareRobustCommand{\alegreyafont}{\fontfamily{Alegreya-LF}\selectfont} % defines alegreya
+
+\usepackage{tikz,tikz-3dplot}
+
+)";
+
+    // The logo: a dodecahedron with six front faces filled.
+    pack << R"(\newcommand{\logo}[1]{ %
+    \tdplotsetmaincoords{60}{100}
+    \pgfmathsetmacro\logoscale{#1}
+    \begin{tikzpicture}[tdplot_main_coords,scale=\logoscale,line join=round]
+        \pgfmathsetmacro\a{-2}
+        \pgfmathsetmacro{\phi}{\a*(1+sqrt(5))/2}
+        \pgfmathsetmacro{\psi}{\a*(sqrt(5)-1)/2}
+)";
+    pack << R"(        \path)"
+         << " \n";
+    pack << R"(        coordinate(A) at (0,-\phi,\psi)
+        coordinate(B) at (0,-\phi,-\psi)
+        coordinate(C) at (\a,-\a,-\a)
+        coordinate(D) at (\phi,-\psi,0)
+        coordinate(E) at (\a,-\a,\a)
+        coordinate(F) at (-\a,-\a,-\a)
+        coordinate(G) at (-\phi,-\psi,0)
+        coordinate(H) at (-\a,-\a,\a)
+        coordinate(I) at (-\psi,0,-\phi)
+        coordinate(J) at (\psi,0,-\phi)
+        coordinate(K) at (\a,\a,-\a)
+        coordinate(L) at (\phi,\psi,0)
+        coordinate(M) at (\a,\a,\a)
+        coordinate(N) at (\psi,0,\phi)
+        coordinate(O) at (-\psi,0,\phi)
+        coordinate(P) at (-\phi,\psi,0)
+        coordinate(Q) at (-\a,\a,-\a)
+        coordinate(R) at (0,\phi,-\psi)
+        coordinate(S) at (0,\phi,\psi)
+)";
+    pack << R"(        coordinate(T) at (-\a,\a,\a);)"
+         << " \n";
+    pack << R"(        \fill [RoyalBlue,opacity=0.4])"
+         << " \n";
+    pack << R"(        (D) -- (L) -- (M) -- (N) -- (E) -- cycle;
+        \fill [Goldenrod, opacity=0.4]
+        (A) -- (B) -- (C) -- (D) -- (E) -- cycle;
+        \fill [ForestGreen, opacity=0.4]
+        (C) -- (J) -- (K) -- (L) -- (D) -- cycle;
+        \fill [RubineRed, opacity=0.4]
+        (E) -- (N) -- (O) -- (H) -- (A) -- cycle;
+        \fill [Orchid, opacity=0.4]
+        (K) -- (R) -- (S) -- (M) -- (L) -- cycle;
+        \fill [orange, opacity=0.4]
+        (O) -- (T) -- (S) -- (M) -- (N) -- cycle;
+        \draw[thick]
+        (A) -- (B) -- (C) -- (D) -- (E) -- cycle
+        (D) -- (L) -- (M) -- (N) -- (E)
+        (C) -- (J) -- (K) -- (L) -- (D)
+        (E) -- (N) -- (O) -- (H) -- (A)
+        (K) -- (R) -- (S) -- (M) -- (N)
+        (O) -- (T) -- (S);
+    \end{tikzpicture}
+}
+
+)";
+
+    // Headings for the title, the rounds, sections and problems.
+    pack << R"(\newcommand{\titulate}[1]{
+\begin{center}
+{\Huge{\alegreyafont #1}}
+\\[1\baselineskip]
+\logo{0.4}
+\end{center}
+}
+
+\newcommand{\roundheader}[1]{
+\pagebreak
+\begin{center}
+{\Huge{\alegreyafont #1}}
+\\[1\baselineskip]
+\end{center}
+}
+
+\newcommand{\undsec}[1]{
+\vspace{6mm}
+\noindent{\LARGE{\color{\sectioncolor}\bfseries \sffamily #1}}
+\vspace{2mm}
+}
+
+\newcommand{\prob}[1]{
+\vspace{6mm}
+\noindent{\large{\color{\sectioncolor}\bfseries \sffamily #1}}
+\vspace{2mm}
+}
+
+)";
+
+    // Solutions, answers and the itemize labels.
+    pack << R"(\newcommand{\sol}{
+\undsec{Solution} \\
+%\vspace{\baselineskip}
+%{\color{sangria}\bfseries\sffamily Solution:}
+}
+
+\newcommand{\ansbold}[1]{{\color{\sectioncolor}\bm{#1}}}
+
+\RequirePackage{MnSymbol}
+
+\renewcommand{\labelitemi}{$\filledmedsquare$}
+\renewcommand{\labelitemii}{\ding{70}}
+\renewcommand{\labelitemiii}{$\bullet$}
+)";
+}
