@@ -1,0 +1,149 @@
+#include "run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Scratch::Scratch()
+{
+    std::string name = (fs::temp_directory_path() / "booklet-test-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr)
+        throw fs::filesystem_error(
+            "cannot make a scratch folder", name, std::error_code(errno, std::generic_category()));
+    dir = name;
+}
+
+Scratch::~Scratch()
+{
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+namespace {
+
+std::string slurp(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+} // namespace
+
+Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remove_dir)
+{
+    std::vector<char*> args;
+    for (auto const& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    if (out == nullptr || err == nullptr)
+        throw std::runtime_error("cannot make capture files");
+    std::fflush(nullptr);
+    pid_t const pid = fork();
+    if (pid == 0) {
+        int const null = open("/dev/null", O_RDONLY);
+        if (chdir(dir.c_str()) != 0 || (remove_dir && rmdir(dir.c_str()) != 0) || null < 0
+            || dup2(null, 0) < 0 || dup2(fileno(out), 1) < 0 || dup2(fileno(err), 2) < 0)
+            _exit(126);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        throw std::runtime_error("cannot run " + argv.at(0));
+    return Outcome { WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err) };
+}
+
+Outcome run_booklet(fs::path const& dir, std::vector<std::string> args, bool remove_dir)
+{
+    args.insert(args.begin(), BOOKLET);
+    return run(dir, args, remove_dir);
+}
+
+bool on_path(std::string const& program)
+{
+    char const* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+std::string read_file(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void write_file(fs::path const& path, std::string const& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string list_files(fs::path const& dir)
+{
+    std::set<std::string> names;
+    for (auto const& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    std::string listing;
+    for (auto const& name : names)
+        listing += name + "\n";
+    return listing;
+}
+
+namespace {
+
+// The lines of a text, each with its line ending, if it has one.
+std::vector<std::string> lines_of(std::string const& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t const end = text.find('\n', at);
+        std::size_t const next = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+// A line as it is, quoted, so that trailing spaces and the ending show.
+std::string shown(std::vector<std::string> const& lines, std::size_t i)
+{
+    if (i >= lines.size())
+        return "(past the end of the file)";
+    std::string line = lines[i];
+    bool const ended = !line.empty() && line.back() == '\n';
+    if (ended)
+        line.pop_back();
+    return "\"" + line + "\"" + (ended ? " and a line ending" : " with no line ending");
+}
+
+} // namespace
+
+testing::AssertionResult matches_expected(fs::path const& actual, std::string const& name)
+{
+    if (!fs::is_regular_file(actual))
+        return testing::AssertionFailure() << actual << " is not a regular file";
+    auto const want = lines_of(read_file(fs::path(EXPECTED_DIR) / name));
+    auto const got = lines_of(read_file(actual));
+    for (std::size_t i = 0; i < want.size() || i < got.size(); ++i)
+        if (i >= want.size() || i >= got.size() || want[i] != got[i])
+            return testing::AssertionFailure()
+                << name << " differs from its expected copy at line " << i + 1
+                << "\n  expected: " << shown(want, i) << "\n  actual:   " << shown(got, i);
+    return testing::AssertionSuccess();
+}

@@ -1,0 +1,44 @@
+// What the tests share: scratch folders, running a program in one, and
+// comparing a written file with its expected copy.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// A fresh, empty folder of its own, removed with everything in it at the end.
+struct Scratch {
+    Scratch();
+    ~Scratch();
+    Scratch(Scratch const&) = delete;
+    Scratch& operator=(Scratch const&) = delete;
+    fs::path dir;
+};
+
+struct Outcome {
+    int status; // the exit status, or -1 if the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs argv[0] (searched in PATH) with the working directory dir, standard
+// input empty; with remove_dir, dir is removed after entering it.
+Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remove_dir = false);
+
+// Runs the built booklet in dir with the given arguments.
+Outcome run_booklet(
+    fs::path const& dir, std::vector<std::string> args = {}, bool remove_dir = false);
+
+bool on_path(std::string const& program);
+std::string read_file(fs::path const& path);
+void write_file(fs::path const& path, std::string const& text);
+// The names in dir, sorted, one per line.
+std::string list_files(fs::path const& dir);
+
+// Whether the file holds exactly the expected copy of that name; if not, says
+// where they first differ, with both lines.
+testing::AssertionResult matches_expected(fs::path const& actual, std::string const& name);
