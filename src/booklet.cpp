@@ -52,9 +52,10 @@ int main()
     for (int r = 1; r <= 5; ++r) {
         fout << R"(\roundheader{Problems )" << 5 * r - 4 << '-' << 5 * r << "}\n\n";
         for (int k = 1; k <= 5; ++k) {
-            fout << R"(\prob{Problem )" << 5 * (r - 1) + k << "}\n\n\n\n";
-            fout << R"(\answer{}{}{}{}{})"
-                 << "\n\n";
+            fout << R"(\prob{Problem )" << 5 * (r - 1) + k
+                 << "}\n\n\n\n"
+                    R"(\answer{}{}{}{}{})"
+                    "\n\n";
         }
     }
     fout << R"(\end{document})";

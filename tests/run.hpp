@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,3 +43,13 @@ std::string list_files(fs::path const& dir);
 // Whether the file holds exactly the expected copy of that name; if not, says
 // where they first differ, with both lines.
 testing::AssertionResult matches_expected(fs::path const& actual, std::string const& name);
+
+// Skips the test where a tool is missing; in CI, where the tools are
+// installed on purpose, a missing tool fails it instead.
+#define NEED_TOOLS(...)                                                                            \
+    for (char const* tool : { __VA_ARGS__ })                                                       \
+        if (!on_path(tool)) {                                                                      \
+            if (std::getenv("CI") != nullptr)                                                      \
+                FAIL() << tool << " is not installed";                                             \
+            GTEST_SKIP() << tool << " is not installed";                                           \
+        }

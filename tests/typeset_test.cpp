@@ -6,22 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
 
 namespace {
-
-// Skips the test where a tool is missing; in CI, where the tools are
-// installed on purpose, a missing tool fails it instead.
-#define NEED_TOOLS(...)                                                                            \
-    for (char const* tool : { __VA_ARGS__ })                                                       \
-        if (!on_path(tool)) {                                                                      \
-            if (std::getenv("CI") != nullptr)                                                      \
-                FAIL() << tool << " is not installed";                                             \
-            GTEST_SKIP() << tool << " is not installed";                                           \
-        }
 
 // The lines of a log that show a LaTeX error, an undefined command or a font
 // that had to be replaced by another.
