@@ -55,7 +55,7 @@ TEST(Typesetting, TheBookletIsFiveLetterPagesInAlegreya)
 
     std::string const info = run(scratch.dir, { "pdfinfo", "yea.pdf" }).out;
     EXPECT_EQ(field(info, "Pages"), "5");
-    EXPECT_EQ(field(info, "Page size").substr(0, 16), "612 x 792 pts (l");
+    EXPECT_EQ(field(info, "Page size"), "612 x 792 pts (letter)");
 
     // The titles' face: embedded, as a subset (a "+" after the tag).
     std::string const fonts = run(scratch.dir, { "pdffonts", "yea.pdf" }).out;
