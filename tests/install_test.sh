@@ -1,13 +1,38 @@
 #!/usr/bin/env bash
-# What a user gets from installing: `install` checks `cmake --install` into a
-# fresh prefix and the man page; `deb` checks the package that cpack makes.
-# Usage: install_test.sh install|deb BUILD_DIR
+# What users get from installing and from each release artefact. Run from the
+# top of the source tree; the archives are made with their workflow presets,
+# as a release is made.
+# Usage: install_test.sh install|deb|linux|windows BUILD_DIR
 set -euo pipefail
 what=$1
 build=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# Skips where a tool is missing; in CI, where the tools are installed on
+# purpose, fails instead.
+need() {
+  for tool; do
+    if ! command -v "$tool" >/dev/null; then
+      [ -z "${CI:-}" ] || fail "$tool is not installed"
+      echo "$tool is not installed"
+      exit 77
+    fi
+  done
+}
+# Runs a booklet in a fresh folder; both files must be the expected copies.
+writes_the_booklet() {
+  rm -rf "$scratch/run" && mkdir "$scratch/run"
+  (cd "$scratch/run" && "$1") || fail "$1 failed"
+  for file in yea.tex contest.sty; do
+    cmp "tests/expected/$file" "$scratch/run/$file" || fail "$1 wrote $file wrong"
+  done
+}
+workflow() {
+  cmake --workflow --preset "$1" --fresh >"$scratch/workflow.log" 2>&1 \
+    || { cat "$scratch/workflow.log"; fail "cmake --workflow --preset $1 failed"; }
+}
+linked_statically() { ! readelf -l "$1" | grep -q 'interpreter'; }
 
 case $what in
 install)
@@ -15,15 +40,8 @@ install)
   [ -x "$scratch/prefix/bin/booklet" ] || fail "no bin/booklet in the install tree"
   page=$scratch/prefix/share/man/man1/booklet.1
   [ -f "$page" ] || fail "no share/man/man1/booklet.1 in the install tree"
-  mkdir "$scratch/run"
-  (cd "$scratch/run" && "$scratch/prefix/bin/booklet") || fail "the installed booklet failed"
-  [ -s "$scratch/run/yea.tex" ] && [ -s "$scratch/run/contest.sty" ] \
-    || fail "the installed booklet wrote no booklet"
-  if ! command -v groff >/dev/null; then
-    [ -z "${CI:-}" ] || fail "groff is not installed"
-    echo "groff is not installed: the man page cannot be rendered"
-    exit 77 # skipped
-  fi
+  writes_the_booklet "$scratch/prefix/bin/booklet"
+  need groff
   warnings=$(groff -man -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || fail "the man page renders with warnings: $warnings"
   for section in NAME SYNOPSIS DESCRIPTION WARNING 'EXIT STATUS' FILES NOTES; do
@@ -31,21 +49,62 @@ install)
   done
   ;;
 deb)
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >/dev/null
-  debs=("$scratch"/booklet_*.deb)
-  [ -f "${debs[0]}" ] || fail "cpack made no booklet_*.deb"
+  need dpkg-shlibdeps lintian
+  workflow deb
+  debs=(build/deb/booklet_*.deb)
+  [ -f "${debs[0]}" ] || fail "the deb workflow made no booklet_*.deb"
   deb=${debs[0]}
   contents=$(dpkg-deb -c "$deb")
-  for file in ./usr/bin/booklet ./usr/share/man/man1/booklet.1; do
+  for file in ./usr/bin/booklet ./usr/share/man/man1/booklet.1.gz \
+    ./usr/share/doc/booklet/copyright ./usr/share/doc/booklet/changelog.gz; do
     grep -q " $file\$" <<<"$contents" || fail "the package lacks $file: $contents"
   done
+  dpkg-deb -x "$deb" "$scratch/root"
+  ! linked_statically "$scratch/root/usr/bin/booklet" || fail "the packaged booklet is static"
+  writes_the_booklet "$scratch/root/usr/bin/booklet"
+  grep -q '^License: MIT$' "$scratch/root/usr/share/doc/booklet/copyright" \
+    || fail "the copyright file does not name the MIT licence"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for package in libc6 libstdc++6; do
+    grep -qw "$package" <<<"$depends" || fail "the package does not depend on $package: $depends"
+  done
+  if grep -q texlive <<<"$depends"; then
+    fail "the package depends on TeX Live; it should only recommend it"
+  fi
   recommends=$(dpkg-deb -f "$deb" Recommends)
   for package in texlive-latex-base texlive-latex-extra texlive-fonts-extra asymptote; do
     grep -qw "$package" <<<"$recommends" || fail "the package does not recommend $package"
   done
-  if dpkg-deb -f "$deb" Depends | grep -q texlive; then
-    fail "the package depends on TeX Live; it should only recommend it"
-  fi
+  [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the description is not extended"
+  report=$(lintian --allow-root "$deb" 2>&1) || true
+  if grep -E '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
+  ;;
+linux)
+  workflow linux
+  archives=(build/linux/booklet-*-linux-x86_64.tar.gz)
+  [ -f "${archives[0]}" ] || fail "the linux workflow made no booklet-*-linux-x86_64.tar.gz"
+  tar -C "$scratch" -xzf "${archives[0]}"
+  top=$(find "$scratch" -mindepth 1 -maxdepth 1 -name 'booklet-*' -type d)
+  [ -f "$top/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
+  linked_statically "$top/bin/booklet" || fail "bin/booklet needs a dynamic loader"
+  writes_the_booklet "$top/bin/booklet"
+  ;;
+windows)
+  need x86_64-w64-mingw32-objdump groff unzip
+  workflow windows
+  zips=(build/windows/booklet-*-windows-x86_64.zip)
+  [ -f "${zips[0]}" ] || fail "the windows workflow made no booklet-*-windows-x86_64.zip"
+  unzip -q "${zips[0]}" -d "$scratch"
+  top=$(find "$scratch" -mindepth 1 -maxdepth 1 -name 'booklet-*' -type d)
+  for file in booklet.exe README.md LICENSE booklet.txt; do
+    [ -s "$top/$file" ] || fail "the archive has no $file"
+  done
+  grep -q '^NAME' "$top/booklet.txt" || fail "booklet.txt is not the man page as text"
+  ! grep -q $'\b' "$top/booklet.txt" || fail "booklet.txt has overstriking in it"
+  # Self-contained: it imports only what every Windows has.
+  dlls=$(x86_64-w64-mingw32-objdump -p "$top/booklet.exe" | sed -n 's/^\tDLL Name: //p' | sort -f)
+  [ "$(tr '\n' ' ' <<<"$dlls")" = "KERNEL32.dll msvcrt.dll " ] \
+    || fail "booklet.exe needs DLLs beyond the system's: $dlls"
   ;;
 *)
   fail "unknown check $what"

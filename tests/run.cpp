@@ -1,10 +1,12 @@
 #include "run.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -134,11 +136,15 @@ std::string shown(std::vector<std::string> const& lines, std::size_t i)
 
 } // namespace
 
-testing::AssertionResult matches_expected(fs::path const& actual, std::string const& name)
+testing::AssertionResult matches_expected(
+    fs::path const& actual, std::string const& name, std::string const& line_ending)
 {
     if (!fs::is_regular_file(actual))
         return testing::AssertionFailure() << actual << " is not a regular file";
-    auto const want = lines_of(read_file(fs::path(EXPECTED_DIR) / name));
+    std::string copy;
+    for (char const c : read_file(fs::path(EXPECTED_DIR) / name))
+        copy += c == '\n' ? line_ending : std::string(1, c);
+    auto const want = lines_of(copy);
     auto const got = lines_of(read_file(actual));
     for (std::size_t i = 0; i < want.size() || i < got.size(); ++i)
         if (i >= want.size() || i >= got.size() || want[i] != got[i])
@@ -146,4 +152,59 @@ testing::AssertionResult matches_expected(fs::path const& actual, std::string co
                 << name << " differs from its expected copy at line " << i + 1
                 << "\n  expected: " << shown(want, i) << "\n  actual:   " << shown(got, i);
     return testing::AssertionSuccess();
+}
+
+namespace {
+
+// The lines of a log that show a LaTeX error, an undefined command or a font
+// that had to be replaced by another.
+std::string trouble_in(std::string const& log)
+{
+    static std::regex const trouble(
+        R"(^! |Undefined control sequence|Font shape .* undefined|Some font shapes were not available)");
+    std::istringstream lines(log);
+    std::string found;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, trouble))
+            found += line + "\n";
+    return found;
+}
+
+} // namespace
+
+std::string typeset(fs::path const& dir, std::string const& engine, std::string const& job,
+    std::string const& input, std::string const& fallback)
+{
+    Outcome const result = run(
+        dir, { engine, "-interaction=nonstopmode", "-halt-on-error", "-jobname=" + job, input });
+    std::string const log = read_file(dir / (job + ".log"));
+    std::string const& out = result.out;
+    EXPECT_EQ(result.status, 0) << engine << " failed on " << input << ", ending:\n"
+                                << out.substr(out.size() - std::min<std::size_t>(out.size(), 2000));
+
+    // The expected fallback must be reported, and with it only LaTeX's
+    // closing note on substituted fonts.
+    std::string trouble = trouble_in(log);
+    if (!fallback.empty()) {
+        std::istringstream lines(trouble);
+        std::string rest;
+        bool reported = false;
+        for (std::string line; std::getline(lines, line);) {
+            bool const expected = line.find(fallback) != std::string::npos;
+            reported = reported || expected;
+            if (!expected && line.find("Some font shapes were not available") == std::string::npos)
+                rest += line + "\n";
+        }
+        EXPECT_TRUE(reported) << "no \"" << fallback << "\" in " << job << ".log of " << engine;
+        trouble = rest;
+    }
+    EXPECT_EQ(trouble, "") << "in " << job << ".log of " << engine;
+    return log;
+}
+
+std::string field(std::string const& report, std::string const& name)
+{
+    std::smatch match;
+    std::regex const line("(^|\n)" + name + ":[ ]*([^\n]*)");
+    return std::regex_search(report, match, line) ? match[2].str() : "(no " + name + ")";
 }

@@ -40,9 +40,21 @@ void write_file(fs::path const& path, std::string const& text);
 // The names in dir, sorted, one per line.
 std::string list_files(fs::path const& dir);
 
-// Whether the file holds exactly the expected copy of that name; if not, says
-// where they first differ, with both lines.
-testing::AssertionResult matches_expected(fs::path const& actual, std::string const& name);
+// Whether the file holds exactly the expected copy of that name, with each
+// line ending of the copy turned into line_ending; if not, says where they
+// first differ, with both lines.
+testing::AssertionResult matches_expected(
+    fs::path const& actual, std::string const& name, std::string const& line_ending = "\n");
+
+// Runs a TeX engine (pdflatex, xelatex, lualatex) in dir as a user would, and
+// returns the log; fails the test if the engine fails or the log shows an
+// error, an undefined command or a font that had to be replaced, other than
+// the given fallback, which must then be reported.
+std::string typeset(fs::path const& dir, std::string const& engine, std::string const& job,
+    std::string const& input, std::string const& fallback = "");
+
+// The value of "name:" in a report of pdfinfo's.
+std::string field(std::string const& report, std::string const& name);
 
 // Skips the test where a tool is missing; in CI, where the tools are
 // installed on purpose, a missing tool fails it instead.

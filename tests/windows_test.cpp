@@ -1,0 +1,100 @@
+// Runs the Windows build, booklet.exe, under wine in fresh folders: the same
+// two files with Windows line endings, the same messages, and a pair of files
+// that still typesets.
+
+#include "run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+// Skips where there is no Windows build or no wine; fails in CI.
+#define NEED_WINDOWS_BUILD()                                                                       \
+    NEED_TOOLS("wine");                                                                            \
+    if (std::string(BOOKLET_EXE).empty() || !fs::exists(BOOKLET_EXE)) {                            \
+        if (std::getenv("CI") != nullptr)                                                          \
+            FAIL() << "there is no Windows build";                                                 \
+        GTEST_SKIP() << "there is no Windows build (it needs x86_64-w64-mingw32-g++ and groff)";   \
+    }
+
+// In the prefix made for this run, with wine's own diagnostics off.
+Outcome run_exe(fs::path const& dir)
+{
+    return run(dir, { "env", "WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "wine", BOOKLET_EXE });
+}
+
+struct Row {
+    char const* name;
+    void (*setup)(fs::path const& dir);
+    char const* unwritten; // the file that cannot be written, if any
+};
+
+void PrintTo(Row const& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class UnderWine : public testing::TestWithParam<Row> { };
+
+TEST_P(UnderWine, BookletExeWritesWindowsLineEndings)
+{
+    NEED_WINDOWS_BUILD();
+    Row const& row = GetParam();
+    Scratch scratch;
+    row.setup(scratch.dir);
+    Outcome const result = run_exe(scratch.dir);
+
+    EXPECT_EQ(result.out, "");
+    for (char const* name : { "yea.tex", "contest.sty" }) {
+        if (row.unwritten != nullptr && std::string(name) == row.unwritten)
+            continue;
+        EXPECT_TRUE(matches_expected(scratch.dir / name, name, "\r\n"));
+    }
+    if (row.unwritten == nullptr) {
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+    } else {
+        // The reason is the Windows C library's; the form is the program's.
+        EXPECT_EQ(result.status, 1);
+        std::regex const line(
+            std::string("booklet: cannot write ") + row.unwritten + R"(: [^\r\n]+\r?\n)");
+        EXPECT_TRUE(std::regex_match(result.err, line)) << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, UnderWine,
+    testing::Values(Row { "InAnEmptyFolder", [](fs::path const&) {}, nullptr },
+        Row { "OverLongerStaleFiles",
+            [](fs::path const& dir) {
+                std::string const junk(100000, 'x');
+                write_file(dir / "yea.tex", junk);
+                write_file(dir / "contest.sty", junk);
+            },
+            nullptr },
+        Row { "DocumentIsADirectory",
+            [](fs::path const& dir) { fs::create_directory(dir / "yea.tex"); }, "yea.tex" },
+        Row { "PackageIsADirectory",
+            [](fs::path const& dir) { fs::create_directory(dir / "contest.sty"); }, "contest.sty" },
+        Row { "PackageOnAFullDisk",
+            [](fs::path const& dir) { fs::create_symlink("/dev/full", dir / "contest.sty"); },
+            "contest.sty" }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(Windows, TheWindowsPairTypesetsAsFiveLetterPages)
+{
+    NEED_WINDOWS_BUILD();
+    NEED_TOOLS("pdflatex", "pdfinfo");
+    Scratch scratch;
+    ASSERT_EQ(run_exe(scratch.dir).status, 0);
+    ASSERT_NE(read_file(scratch.dir / "yea.tex").find("\r\n"), std::string::npos);
+    typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+
+    std::string const info = run(scratch.dir, { "pdfinfo", "yea.pdf" }).out;
+    EXPECT_EQ(field(info, "Pages"), "5");
+    EXPECT_EQ(field(info, "Page size"), "612 x 792 pts (letter)");
+}
+
+} // namespace
