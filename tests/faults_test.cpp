@@ -1,0 +1,212 @@
+// Makes each system call that writes a file fail in turn, the way a disk
+// fails, and checks what the user sees: one line naming the file and the
+// system's reason, status 1, and the other file whole. Which call belongs to
+// which file is read from a trace of a clean run, not guessed.
+
+#include "run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The n-th call (from 1) of a system call, as strace counts for when=n.
+struct Call {
+    std::string syscall;
+    int nth = 0;
+};
+
+// For each file, the calls that open it, write it and close it.
+using Calls = std::map<std::string, std::map<std::string, Call>>;
+
+Calls trace_clean_run()
+{
+    Scratch scratch;
+    Outcome const traced = run(scratch.dir,
+        { "strace", "-qq", "-o", "trace", "-e", "trace=open,openat,creat,write,close", BOOKLET });
+    EXPECT_EQ(traced.status, 0) << traced.err;
+
+    static std::regex const call(R"re(^(\w+)\((.*)\) += (-?\d+))re");
+    static std::regex const path(R"re("([^"]+)")re");
+    std::map<std::string, int> count; // calls so far, per system call
+    std::map<std::string, std::string> file_of; // open descriptor -> file name
+    Calls calls;
+    std::istringstream lines(read_file(scratch.dir / "trace"));
+    std::smatch m, p;
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_search(line, m, call))
+            continue;
+        std::string const name = m[1], args = m[2], result = m[3];
+        Call const here { name, ++count[name] };
+        std::string const fd = args.substr(0, args.find(','));
+        if (name == "write" && file_of.contains(fd) && !calls[file_of[fd]].contains("write"))
+            calls[file_of[fd]]["write"] = here;
+        else if (name == "close" && file_of.contains(fd)) {
+            calls[file_of[fd]]["close"] = here;
+            file_of.erase(fd);
+        } else if (name != "write" && name != "close" && std::regex_search(args, p, path)
+            && (p[1] == "yea.tex" || p[1] == "contest.sty")) {
+            calls[p[1]]["open"] = here;
+            file_of[result] = p[1];
+        }
+    }
+    return calls;
+}
+
+Calls const& calls()
+{
+    static Calls const traced = trace_clean_run();
+    return traced;
+}
+
+Outcome run_failing(fs::path const& dir, Call const& call, std::string const& error)
+{
+    return run(dir,
+        { "strace", "-qq", "-o", "/dev/null", "-e",
+            "inject=" + call.syscall + ":error=" + error + ":when=" + std::to_string(call.nth),
+            BOOKLET });
+}
+
+char const* other(std::string const& file)
+{
+    return file == "yea.tex" ? "contest.sty" : "yea.tex";
+}
+
+struct Error {
+    char const* name;
+    int code;
+};
+
+using Fault = std::tuple<char const*, char const*, Error>; // file, call, error
+
+class FailedCall : public testing::TestWithParam<Fault> { };
+
+TEST_P(FailedCall, IsReportedAndTheOtherFileIsWhole)
+{
+    NEED_TOOLS("strace");
+    auto const& [file, step, error] = GetParam();
+    ASSERT_TRUE(calls().contains(file) && calls().at(file).contains(step))
+        << "the clean run's trace shows no " << step << " of " << file;
+    Scratch scratch;
+    Outcome const result = run_failing(scratch.dir, calls().at(file).at(step), error.name);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+        std::string("booklet: cannot write ") + file + ": " + std::strerror(error.code) + "\n");
+    EXPECT_TRUE(matches_expected(scratch.dir / other(file), other(file)));
+}
+
+// The errors a disk really gives.
+Error const disk_errors[] = { { "EACCES", EACCES }, { "EROFS", EROFS }, { "EIO", EIO },
+    { "ENOSPC", ENOSPC }, { "EDQUOT", EDQUOT }, { "EFBIG", EFBIG } };
+
+// Named after what fails: DocumentWriteEIO, PackageOpenEACCES, ...
+std::string fault_name(testing::TestParamInfo<Fault> const& info)
+{
+    auto const& [file, step, error] = info.param;
+    std::string const what = std::string(file) == "yea.tex" ? "Document" : "Package";
+    return what + char(std::toupper(step[0])) + (step + 1) + error.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedCall,
+    testing::Combine(testing::Values("yea.tex", "contest.sty"),
+        testing::Values("open", "write", "close"), testing::ValuesIn(disk_errors)),
+    fault_name);
+
+class InterruptedWrite : public testing::TestWithParam<char const*> { };
+
+TEST_P(InterruptedWrite, IsRetriedAndBothFilesAreWhole)
+{
+    NEED_TOOLS("strace");
+    ASSERT_TRUE(calls().contains(GetParam()) && calls().at(GetParam()).contains("write"));
+    Scratch scratch;
+    Outcome const result = run_failing(scratch.dir, calls().at(GetParam()).at("write"), "EINTR");
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
+    EXPECT_TRUE(matches_expected(scratch.dir / "contest.sty", "contest.sty"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InterruptedWrite, testing::Values("yea.tex", "contest.sty"),
+    [](auto const& info) { return std::string(info.param) == "yea.tex" ? "Document" : "Package"; });
+
+// A real file system with room for the package but not for the document: a
+// 4 KiB tmpfs, mounted where only this run sees it.
+TEST(Faults, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
+{
+    if (geteuid() != 0) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "mounting a tmpfs needs root";
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    NEED_TOOLS("unshare", "mount");
+    Scratch scratch;
+    fs::create_directory(scratch.dir / "tiny");
+    fs::create_directory(scratch.dir / "kept");
+    Outcome const result = run(scratch.dir,
+        { "unshare", "--mount", "--propagation", "private", "sh", "-c",
+            "mount -t tmpfs -o size=4k booklet-test tiny || exit 99; cd tiny; \"$0\"; status=$?; "
+            "cp -p yea.tex contest.sty ../kept/; exit $status",
+            BOOKLET });
+
+    ASSERT_NE(result.status, 99) << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(
+        result.err, std::string("booklet: cannot write yea.tex: ") + std::strerror(ENOSPC) + "\n");
+    EXPECT_TRUE(matches_expected(scratch.dir / "kept" / "contest.sty", "contest.sty"));
+}
+
+// Sixteen runs at once in one folder: each truncates and then writes the
+// whole text in one go, so whatever the order, both files end whole.
+TEST(Faults, SixteenRunsAtOnceInOneFolderAllSucceed)
+{
+    Scratch scratch;
+    fs::path const dir = scratch.dir / "work";
+    fs::create_directory(dir);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> runs;
+    for (int i = 0; i < 16; ++i) {
+        std::string const err = (scratch.dir / ("err-" + std::to_string(i))).string();
+        pid_t const pid = fork();
+        if (pid == 0) {
+            // Wait for the start, so that the runs overlap.
+            char c;
+            close(go[1]);
+            int const errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (read(go[0], &c, 1) < 0 || chdir(dir.c_str()) != 0 || errors < 0
+                || dup2(errors, 2) < 0)
+                _exit(126);
+            execl(BOOKLET, BOOKLET, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        runs.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        int status = 0;
+        ASSERT_EQ(waitpid(runs[i], &status, 0), runs[i]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << i << ": " << status;
+        EXPECT_EQ(read_file(scratch.dir / ("err-" + std::to_string(i))), "") << "run " << i;
+    }
+    EXPECT_TRUE(matches_expected(dir / "yea.tex", "yea.tex"));
+    EXPECT_TRUE(matches_expected(dir / "contest.sty", "contest.sty"));
+}
+
+} // namespace
