@@ -17,7 +17,7 @@ namespace {
     if (std::string(BOOKLET_EXE).empty() || !fs::exists(BOOKLET_EXE)) {                            \
         if (std::getenv("CI") != nullptr)                                                          \
             FAIL() << "there is no Windows build";                                                 \
-        GTEST_SKIP() << "there is no Windows build (it needs x86_64-w64-mingw32-g++ and groff)";   \
+        GTEST_SKIP() << "there is no Windows build (it needs x86_64-w64-mingw32-g++)";   \
     }
 
 // In the prefix made for this run, with wine's own diagnostics off.
