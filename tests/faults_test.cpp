@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, InterruptedWrite, testing::Values("yea.tex", "c
     [](auto const& info) { return std::string(info.param) == "yea.tex" ? "Document" : "Package"; });
 
 // A real file system with room for the package but not for the document: a
-// 4 KiB tmpfs, mounted where only this run sees it.
+// 4 KiB tmpfs, mounted in a mount namespace of its own.
 TEST(Faults, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
 {
     if (geteuid() != 0) {
@@ -153,14 +153,19 @@ TEST(Faults, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
             FAIL() << "mounting a tmpfs needs root";
         GTEST_SKIP() << "mounting a tmpfs needs root";
     }
-    NEED_TOOLS("unshare", "mount");
+    NEED_TOOLS("unshare", "mount", "umount");
     Scratch scratch;
     fs::create_directory(scratch.dir / "tiny");
     fs::create_directory(scratch.dir / "kept");
+    // The namespace's mounts are made private, so that nothing reaches the
+    // rest of the system. In a chroot the root is no mount point and cannot
+    // be made private; there the tmpfs is unmounted again by the same shell,
+    // which would also undo any copy of it elsewhere.
+    bool const private_root = run(scratch.dir, { "unshare", "--mount", "true" }).status == 0;
     Outcome const result = run(scratch.dir,
-        { "unshare", "--mount", "--propagation", "private", "sh", "-c",
+        { "unshare", "--mount", "--propagation", private_root ? "private" : "unchanged", "sh", "-c",
             "mount -t tmpfs -o size=4k booklet-test tiny || exit 99; cd tiny; \"$0\"; status=$?; "
-            "cp -p yea.tex contest.sty ../kept/; exit $status",
+            "cp -p yea.tex contest.sty ../kept/; cd ..; umount tiny; exit $status",
             BOOKLET });
 
     ASSERT_NE(result.status, 99) << result.err;
