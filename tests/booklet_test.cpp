@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,34 +115,14 @@ INSTANTIATE_TEST_SUITE_P(Booklet, ReportsWhatItCannotWrite,
 TEST(Booklet, WritesEachFileInOneSystemCall)
 {
     NEED_TOOLS("strace");
-    Scratch scratch;
-    Outcome const traced = run(scratch.dir,
-        { "strace", "-qq", "-o", "trace", "-e", "trace=open,openat,creat,write,writev,close",
-            BOOKLET });
-    ASSERT_EQ(traced.status, 0) << traced.err;
-
-    // Follow each file descriptor from its open to its close.
-    static std::regex const opened(R"re(^\w+\(.*"([^"]+)", .*\) = (\d+)$)re");
-    static std::regex const wrote(R"re(^(write|writev)\((\d+), .* = (\d+)$)re");
-    static std::regex const closed(R"re(^close\((\d+)\))re");
-    std::map<std::string, std::string> file_of; // open descriptor -> file name
-    std::map<std::string, std::vector<std::string>>
-        writes; // file name -> bytes written by each call
-    std::istringstream trace(read_file(scratch.dir / "trace"));
-    std::smatch m;
-    for (std::string line; std::getline(trace, line);) {
-        if (std::regex_match(line, m, opened))
-            file_of[m[2]] = m[1];
-        else if (std::regex_match(line, m, wrote) && file_of.contains(m[2]))
-            writes[file_of[m[2]]].push_back(m[3]);
-        else if (std::regex_match(line, m, closed))
-            file_of.erase(m[1]);
-    }
+    auto const traced = trace_booklet();
     for (char const* name : { "yea.tex", "contest.sty" }) {
-        std::string const size = std::to_string(fs::file_size(scratch.dir / name));
-        EXPECT_EQ(writes[name], std::vector<std::string> { size })
-            << name << "\n"
-            << read_file(scratch.dir / "trace");
+        std::vector<std::string> written; // bytes written by each call
+        if (traced.contains(name))
+            for (Call const& write : traced.at(name).writes)
+                written.push_back(write.result);
+        std::string const size = std::to_string(read_file(fs::path(EXPECTED_DIR) / name).size());
+        EXPECT_EQ(written, std::vector<std::string> { size }) << name;
     }
 }
 

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <tuple>
@@ -22,53 +20,24 @@
 
 namespace {
 
-// The n-th call (from 1) of a system call, as strace counts for when=n.
-struct Call {
-    std::string syscall;
-    int nth = 0;
-};
-
-// For each file, the calls that open it, write it and close it.
-using Calls = std::map<std::string, std::map<std::string, Call>>;
-
-Calls trace_clean_run()
+// Which call does what to which file, from a trace of a clean run.
+FileCalls const& calls_of(std::string const& file)
 {
-    Scratch scratch;
-    Outcome const traced = run(scratch.dir,
-        { "strace", "-qq", "-o", "trace", "-e", "trace=open,openat,creat,write,close", BOOKLET });
-    EXPECT_EQ(traced.status, 0) << traced.err;
-
-    static std::regex const call(R"re(^(\w+)\((.*)\) += (-?\d+))re");
-    static std::regex const path(R"re("([^"]+)")re");
-    std::map<std::string, int> count; // calls so far, per system call
-    std::map<std::string, std::string> file_of; // open descriptor -> file name
-    Calls calls;
-    std::istringstream lines(read_file(scratch.dir / "trace"));
-    std::smatch m, p;
-    for (std::string line; std::getline(lines, line);) {
-        if (!std::regex_search(line, m, call))
-            continue;
-        std::string const name = m[1], args = m[2], result = m[3];
-        Call const here { name, ++count[name] };
-        std::string const fd = args.substr(0, args.find(','));
-        if (name == "write" && file_of.contains(fd) && !calls[file_of[fd]].contains("write"))
-            calls[file_of[fd]]["write"] = here;
-        else if (name == "close" && file_of.contains(fd)) {
-            calls[file_of[fd]]["close"] = here;
-            file_of.erase(fd);
-        } else if (name != "write" && name != "close" && std::regex_search(args, p, path)
-            && (p[1] == "yea.tex" || p[1] == "contest.sty")) {
-            calls[p[1]]["open"] = here;
-            file_of[result] = p[1];
-        }
-    }
-    return calls;
+    static std::map<std::string, FileCalls> const traced = trace_booklet();
+    static FileCalls const none;
+    return traced.contains(file) ? traced.at(file) : none;
 }
 
-Calls const& calls()
+// The call that opens, writes or closes the file; its nth is 0 if the trace
+// showed none.
+Call step_of(std::string const& file, std::string const& step)
 {
-    static Calls const traced = trace_clean_run();
-    return traced;
+    FileCalls const& calls = calls_of(file);
+    if (step == "open")
+        return calls.open;
+    if (step == "write")
+        return calls.writes.empty() ? Call {} : calls.writes.front();
+    return calls.close;
 }
 
 Outcome run_failing(fs::path const& dir, Call const& call, std::string const& error)
@@ -97,10 +66,10 @@ TEST_P(FailedCall, IsReportedAndTheOtherFileIsWhole)
 {
     NEED_TOOLS("strace");
     auto const& [file, step, error] = GetParam();
-    ASSERT_TRUE(calls().contains(file) && calls().at(file).contains(step))
-        << "the clean run's trace shows no " << step << " of " << file;
+    Call const call = step_of(file, step);
+    ASSERT_NE(call.nth, 0) << "the clean run's trace shows no " << step << " of " << file;
     Scratch scratch;
-    Outcome const result = run_failing(scratch.dir, calls().at(file).at(step), error.name);
+    Outcome const result = run_failing(scratch.dir, call, error.name);
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -131,9 +100,10 @@ class InterruptedWrite : public testing::TestWithParam<char const*> { };
 TEST_P(InterruptedWrite, IsRetriedAndBothFilesAreWhole)
 {
     NEED_TOOLS("strace");
-    ASSERT_TRUE(calls().contains(GetParam()) && calls().at(GetParam()).contains("write"));
+    Call const write = step_of(GetParam(), "write");
+    ASSERT_NE(write.nth, 0) << "the clean run's trace shows no write of " << GetParam();
     Scratch scratch;
-    Outcome const result = run_failing(scratch.dir, calls().at(GetParam()).at("write"), "EINTR");
+    Outcome const result = run_failing(scratch.dir, write, "EINTR");
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -148,11 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, InterruptedWrite, testing::Values("yea.tex", "c
 // 4 KiB tmpfs, mounted in a mount namespace of its own.
 TEST(Faults, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
 {
-    if (geteuid() != 0) {
-        if (std::getenv("CI") != nullptr)
-            FAIL() << "mounting a tmpfs needs root";
-        GTEST_SKIP() << "mounting a tmpfs needs root";
-    }
+    if (geteuid() != 0)
+        SKIP_OR_FAIL("mounting a tmpfs needs root");
     NEED_TOOLS("unshare", "mount", "umount");
     Scratch scratch;
     fs::create_directory(scratch.dir / "tiny");

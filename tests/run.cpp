@@ -208,3 +208,39 @@ std::string field(std::string const& report, std::string const& name)
     std::regex const line("(^|\n)" + name + ":[ ]*([^\n]*)");
     return std::regex_search(report, match, line) ? match[2].str() : "(no " + name + ")";
 }
+
+std::map<std::string, FileCalls> trace_booklet()
+{
+    Scratch scratch;
+    Outcome const traced = run(scratch.dir,
+        { "strace", "-qq", "-o", "trace", "-e", "trace=open,openat,creat,write,writev,close",
+            BOOKLET });
+    EXPECT_EQ(traced.status, 0) << traced.err;
+
+    static std::regex const call(R"re(^(\w+)\((.*)\) += (-?\d+))re");
+    static std::regex const path(R"re("([^"]+)")re");
+    std::map<std::string, int> count; // calls so far, per system call
+    std::map<std::string, std::string> file_of; // open descriptor -> file name
+    std::map<std::string, FileCalls> files;
+    std::istringstream lines(read_file(scratch.dir / "trace"));
+    std::smatch m, p;
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_search(line, m, call))
+            continue;
+        std::string const name = m[1], args = m[2];
+        Call const here { name, ++count[name], m[3] };
+        std::string const fd = args.substr(0, args.find(','));
+        if (name == "write" || name == "writev") {
+            if (file_of.contains(fd))
+                files[file_of[fd]].writes.push_back(here);
+        } else if (name == "close") {
+            if (file_of.contains(fd))
+                files[file_of[fd]].close = here;
+            file_of.erase(fd);
+        } else if (std::regex_search(args, p, path)) {
+            files[p[1]].open = here;
+            file_of[here.result] = p[1];
+        }
+    }
+    return files;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,36 @@ std::string typeset(fs::path const& dir, std::string const& engine, std::string 
 // The value of "name:" in a report of pdfinfo's.
 std::string field(std::string const& report, std::string const& name);
 
-// Skips the test where a tool is missing; in CI, where the tools are
-// installed on purpose, a missing tool fails it instead.
+// One system call of a run: its name, which call of that name it was (from 1,
+// as strace's when=N counts), and what it returned.
+struct Call {
+    std::string syscall;
+    int nth = 0;
+    std::string result;
+};
+
+// What a run of booklet does to one of its files.
+struct FileCalls {
+    Call open;
+    std::vector<Call> writes;
+    Call close;
+};
+
+// Runs booklet once under strace in a fresh folder and follows each file it
+// writes from its open to its close, by file descriptor. Needs strace.
+std::map<std::string, FileCalls> trace_booklet();
+
+// Skips the test, saying why; in CI, where every tool is installed on
+// purpose, fails it instead.
+#define SKIP_OR_FAIL(reason)                                                                       \
+    do {                                                                                           \
+        if (std::getenv("CI") != nullptr)                                                          \
+            FAIL() << reason;                                                                      \
+        GTEST_SKIP() << reason;                                                                    \
+    } while (false)
+
+// Skips the test where a tool is missing, or fails it in CI.
 #define NEED_TOOLS(...)                                                                            \
     for (char const* tool : { __VA_ARGS__ })                                                       \
-        if (!on_path(tool)) {                                                                      \
-            if (std::getenv("CI") != nullptr)                                                      \
-                FAIL() << tool << " is not installed";                                             \
-            GTEST_SKIP() << tool << " is not installed";                                           \
-        }
+        if (!on_path(tool))                                                                        \
+            SKIP_OR_FAIL(tool << " is not installed");

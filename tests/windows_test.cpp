@@ -14,11 +14,8 @@ namespace {
 // Skips where there is no Windows build or no wine; fails in CI.
 #define NEED_WINDOWS_BUILD()                                                                       \
     NEED_TOOLS("wine");                                                                            \
-    if (std::string(BOOKLET_EXE).empty() || !fs::exists(BOOKLET_EXE)) {                            \
-        if (std::getenv("CI") != nullptr)                                                          \
-            FAIL() << "there is no Windows build";                                                 \
-        GTEST_SKIP() << "there is no Windows build (it needs x86_64-w64-mingw32-g++)";   \
-    }
+    if (std::string(BOOKLET_EXE).empty() || !fs::exists(BOOKLET_EXE))                              \
+        SKIP_OR_FAIL("there is no Windows build (it needs x86_64-w64-mingw32-g++)");
 
 // In the prefix made for this run, with wine's own diagnostics off.
 Outcome run_exe(fs::path const& dir)
