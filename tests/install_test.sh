@@ -28,10 +28,17 @@ writes_the_booklet() {
     cmp "tests/expected/$file" "$scratch/run/$file" || fail "$1 wrote $file wrong"
   done
 }
-workflow() {
+# Makes a release artefact with its workflow preset, as a release is made,
+# and prints its path. Usage: artefact PRESET PATTERN
+artefact() {
   cmake --workflow --preset "$1" --fresh >"$scratch/workflow.log" 2>&1 \
-    || { cat "$scratch/workflow.log"; fail "cmake --workflow --preset $1 failed"; }
+    || { cat "$scratch/workflow.log" >&2; fail "cmake --workflow --preset $1 failed"; }
+  local made=(build/$1/$2)
+  [ -f "${made[0]}" ] || fail "the $1 workflow made no $2"
+  echo "${made[0]}"
 }
+# The one folder an archive unpacked into.
+unpacked() { find "$scratch" -mindepth 1 -maxdepth 1 -name 'booklet-*' -type d; }
 linked_statically() { ! readelf -l "$1" | grep -q 'interpreter'; }
 
 case $what in
@@ -50,10 +57,7 @@ install)
   ;;
 deb)
   need dpkg-shlibdeps lintian
-  workflow deb
-  debs=(build/deb/booklet_*.deb)
-  [ -f "${debs[0]}" ] || fail "the deb workflow made no booklet_*.deb"
-  deb=${debs[0]}
+  deb=$(artefact deb 'booklet_*.deb')
   contents=$(dpkg-deb -c "$deb")
   for file in ./usr/bin/booklet ./usr/share/man/man1/booklet.1.gz \
     ./usr/share/doc/booklet/copyright ./usr/share/doc/booklet/changelog.gz; do
@@ -80,22 +84,16 @@ deb)
   if grep -E '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
   ;;
 linux)
-  workflow linux
-  archives=(build/linux/booklet-*-linux-x86_64.tar.gz)
-  [ -f "${archives[0]}" ] || fail "the linux workflow made no booklet-*-linux-x86_64.tar.gz"
-  tar -C "$scratch" -xzf "${archives[0]}"
-  top=$(find "$scratch" -mindepth 1 -maxdepth 1 -name 'booklet-*' -type d)
+  tar -C "$scratch" -xzf "$(artefact linux 'booklet-*-linux-x86_64.tar.gz')"
+  top=$(unpacked)
   [ -f "$top/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
   linked_statically "$top/bin/booklet" || fail "bin/booklet needs a dynamic loader"
   writes_the_booklet "$top/bin/booklet"
   ;;
 windows)
   need x86_64-w64-mingw32-objdump groff unzip
-  workflow windows
-  zips=(build/windows/booklet-*-windows-x86_64.zip)
-  [ -f "${zips[0]}" ] || fail "the windows workflow made no booklet-*-windows-x86_64.zip"
-  unzip -q "${zips[0]}" -d "$scratch"
-  top=$(find "$scratch" -mindepth 1 -maxdepth 1 -name 'booklet-*' -type d)
+  unzip -q "$(artefact windows 'booklet-*-windows-x86_64.zip')" -d "$scratch"
+  top=$(unpacked)
   for file in booklet.exe README.md LICENSE booklet.txt; do
     [ -s "$top/$file" ] || fail "the archive has no $file"
   done
