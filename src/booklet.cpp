@@ -10,6 +10,7 @@
 // write when it is closed.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -42,6 +43,12 @@ static bool finish(std::ofstream& out, char const* name, int open_error)
 
 int main()
 {
+#ifdef SIGXFSZ
+    // Past a file-size limit (ulimit -f) the system would kill the program in
+    // the middle of a write; ignored, the write fails with EFBIG instead, and
+    // that file is reported while the other is still written.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     fout << R"(\documentclass{article}
 \usepackage{contest}
 
