@@ -20,19 +20,23 @@
 
 namespace {
 
-// Which call does what to which file, from a trace of a clean run.
-FileCalls const& calls_of(std::string const& file)
+// Which call does what to which file, from a trace of a clean run of the
+// same build: each C++ library opens, writes and closes in its own way.
+FileCalls const& calls_of(Build const& build, std::string const& file)
 {
-    static std::map<std::string, FileCalls> const traced = trace_booklet();
+    static std::map<std::string, std::map<std::string, FileCalls>> traced;
     static FileCalls const none;
-    return traced.contains(file) ? traced.at(file) : none;
+    if (!traced.contains(build.name))
+        traced[build.name] = trace_booklet(build);
+    auto const& files = traced[build.name];
+    return files.contains(file) ? files.at(file) : none;
 }
 
 // The call that opens, writes or closes the file; its nth is 0 if the trace
 // showed none.
-Call step_of(std::string const& file, std::string const& step)
+Call step_of(Build const& build, std::string const& file, std::string const& step)
 {
-    FileCalls const& calls = calls_of(file);
+    FileCalls const& calls = calls_of(build, file);
     if (step == "open")
         return calls.open;
     if (step == "write")
@@ -40,12 +44,13 @@ Call step_of(std::string const& file, std::string const& step)
     return calls.close;
 }
 
-Outcome run_failing(fs::path const& dir, Call const& call, std::string const& error)
+Outcome run_failing(
+    Build const& build, fs::path const& dir, Call const& call, std::string const& error)
 {
     return run(dir,
         { "strace", "-qq", "-o", "/dev/null", "-e",
             "inject=" + call.syscall + ":error=" + error + ":when=" + std::to_string(call.nth),
-            BOOKLET });
+            build.program });
 }
 
 char const* other(std::string const& file)
@@ -58,18 +63,19 @@ struct Error {
     int code;
 };
 
-using Fault = std::tuple<char const*, char const*, Error>; // file, call, error
+using Fault = std::tuple<Build, char const*, char const*, Error>; // build, file, call, error
 
 class FailedCall : public testing::TestWithParam<Fault> { };
 
 TEST_P(FailedCall, IsReportedAndTheOtherFileIsWhole)
 {
+    auto const& [build, file, step, error] = GetParam();
+    NEED_BUILD(build);
     NEED_TOOLS("strace");
-    auto const& [file, step, error] = GetParam();
-    Call const call = step_of(file, step);
+    Call const call = step_of(build, file, step);
     ASSERT_NE(call.nth, 0) << "the clean run's trace shows no " << step << " of " << file;
     Scratch scratch;
-    Outcome const result = run_failing(scratch.dir, call, error.name);
+    Outcome const result = run_failing(build, scratch.dir, call, error.name);
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -82,42 +88,70 @@ TEST_P(FailedCall, IsReportedAndTheOtherFileIsWhole)
 Error const disk_errors[] = { { "EACCES", EACCES }, { "EROFS", EROFS }, { "EIO", EIO },
     { "ENOSPC", ENOSPC }, { "EDQUOT", EDQUOT }, { "EFBIG", EFBIG } };
 
-// Named after what fails: DocumentWriteEIO, PackageOpenEACCES, ...
+std::string what(std::string const& file)
+{
+    return file == "yea.tex" ? "Document" : "Package";
+}
+
+// Named after the build and what fails: LibCxx_DocumentWriteEIO, ...
 std::string fault_name(testing::TestParamInfo<Fault> const& info)
 {
-    auto const& [file, step, error] = info.param;
-    std::string const what = std::string(file) == "yea.tex" ? "Document" : "Package";
-    return what + char(std::toupper(step[0])) + (step + 1) + error.name;
+    auto const& [build, file, step, error] = info.param;
+    return std::string(build.name) + "_" + what(file) + char(std::toupper(step[0])) + (step + 1)
+        + error.name;
+}
+
+// A function, not an object: the builds are objects of another file.
+auto linux_builds()
+{
+    return testing::Values(libstdcxx, libcxx);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedCall,
-    testing::Combine(testing::Values("yea.tex", "contest.sty"),
+    testing::Combine(linux_builds(), testing::Values("yea.tex", "contest.sty"),
         testing::Values("open", "write", "close"), testing::ValuesIn(disk_errors)),
     fault_name);
 
-class InterruptedWrite : public testing::TestWithParam<char const*> { };
+// libstdc++ tries a write again when a signal interrupted it. libc++ writes
+// through the C library's stdio, which gives up, and the write is reported
+// as any failed one. Either way nothing is lost silently.
+class InterruptedWrite : public testing::TestWithParam<std::tuple<Build, char const*>> { };
 
-TEST_P(InterruptedWrite, IsRetriedAndBothFilesAreWhole)
+TEST_P(InterruptedWrite, IsRetriedOrReported)
 {
+    auto const& [build, file] = GetParam();
+    NEED_BUILD(build);
     NEED_TOOLS("strace");
-    Call const write = step_of(GetParam(), "write");
-    ASSERT_NE(write.nth, 0) << "the clean run's trace shows no write of " << GetParam();
+    Call const write = step_of(build, file, "write");
+    ASSERT_NE(write.nth, 0) << "the clean run's trace shows no write of " << file;
     Scratch scratch;
-    Outcome const result = run_failing(scratch.dir, write, "EINTR");
+    Outcome const result = run_failing(build, scratch.dir, write, "EINTR");
 
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
-    EXPECT_TRUE(matches_expected(scratch.dir / "contest.sty", "contest.sty"));
+    EXPECT_TRUE(matches_expected(scratch.dir / other(file), other(file)));
+    if (std::string(build.name) == libcxx.name) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+            std::string("booklet: cannot write ") + file + ": " + std::strerror(EINTR) + "\n");
+    } else {
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(matches_expected(scratch.dir / file, file));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, InterruptedWrite, testing::Values("yea.tex", "contest.sty"),
-    [](auto const& info) { return std::string(info.param) == "yea.tex" ? "Document" : "Package"; });
+INSTANTIATE_TEST_SUITE_P(Faults, InterruptedWrite,
+    testing::Combine(linux_builds(), testing::Values("yea.tex", "contest.sty")),
+    [](auto const& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + what(std::get<1>(info.param));
+    });
+
+class EachBuild : public testing::TestWithParam<Build> { };
 
 // A real file system with room for the package but not for the document: a
 // 4 KiB tmpfs, mounted in a mount namespace of its own.
-TEST(Faults, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
+TEST_P(EachBuild, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
 {
+    NEED_BUILD(GetParam());
     if (geteuid() != 0)
         SKIP_OR_FAIL("mounting a tmpfs needs root");
     NEED_TOOLS("unshare", "mount", "umount");
@@ -133,7 +167,7 @@ TEST(Faults, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
         { "unshare", "--mount", "--propagation", private_root ? "private" : "unchanged", "sh", "-c",
             "mount -t tmpfs -o size=4k booklet-test tiny || exit 99; cd tiny; \"$0\"; status=$?; "
             "cp -p yea.tex contest.sty ../kept/; cd ..; umount tiny; exit $status",
-            BOOKLET });
+            GetParam().program });
 
     ASSERT_NE(result.status, 99) << result.err;
     EXPECT_EQ(result.status, 1);
@@ -144,8 +178,10 @@ TEST(Faults, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
 
 // Sixteen runs at once in one folder: each truncates and then writes the
 // whole text in one go, so whatever the order, both files end whole.
-TEST(Faults, SixteenRunsAtOnceInOneFolderAllSucceed)
+TEST_P(EachBuild, SixteenRunsAtOnceInOneFolderAllSucceed)
 {
+    NEED_BUILD(GetParam());
+    char const* const program = GetParam().program;
     Scratch scratch;
     fs::path const dir = scratch.dir / "work";
     fs::create_directory(dir);
@@ -163,7 +199,7 @@ TEST(Faults, SixteenRunsAtOnceInOneFolderAllSucceed)
             if (read(go[0], &c, 1) < 0 || chdir(dir.c_str()) != 0 || errors < 0
                 || dup2(errors, 2) < 0)
                 _exit(126);
-            execl(BOOKLET, BOOKLET, static_cast<char*>(nullptr));
+            execl(program, program, static_cast<char*>(nullptr));
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -180,5 +216,8 @@ TEST(Faults, SixteenRunsAtOnceInOneFolderAllSucceed)
     EXPECT_TRUE(matches_expected(dir / "yea.tex", "yea.tex"));
     EXPECT_TRUE(matches_expected(dir / "contest.sty", "contest.sty"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, EachBuild, linux_builds(),
+    [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace

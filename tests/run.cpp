@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,8 @@ std::string slurp(std::FILE* file)
 
 } // namespace
 
-Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remove_dir)
+Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remove_dir,
+    long file_size_limit)
 {
     std::vector<char*> args;
     for (auto const& arg : argv)
@@ -57,8 +59,10 @@ Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remo
     pid_t const pid = fork();
     if (pid == 0) {
         int const null = open("/dev/null", O_RDONLY);
-        if (chdir(dir.c_str()) != 0 || (remove_dir && rmdir(dir.c_str()) != 0) || null < 0
-            || dup2(null, 0) < 0 || dup2(fileno(out), 1) < 0 || dup2(fileno(err), 2) < 0)
+        rlimit const limit { rlim_t(file_size_limit), rlim_t(file_size_limit) };
+        if ((file_size_limit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) || chdir(dir.c_str()) != 0
+            || (remove_dir && rmdir(dir.c_str()) != 0) || null < 0 || dup2(null, 0) < 0
+            || dup2(fileno(out), 1) < 0 || dup2(fileno(err), 2) < 0)
             _exit(126);
         execvp(args[0], args.data());
         _exit(127);
@@ -69,10 +73,34 @@ Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remo
     return Outcome { WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err) };
 }
 
-Outcome run_booklet(fs::path const& dir, std::vector<std::string> args, bool remove_dir)
+Build const libstdcxx { "LibStdCxx", BOOKLET, {}, "g++" };
+Build const libcxx { "LibCxx", BOOKLET_LIBCXX, {}, "clang and libc++" };
+Build const aarch64 { "Aarch64", BOOKLET_AARCH64, { "qemu-aarch64-static" },
+    "the aarch64-linux-gnu cross compiler" };
+
+std::vector<std::string> Build::command() const
 {
-    args.insert(args.begin(), BOOKLET);
-    return run(dir, args, remove_dir);
+    std::vector<std::string> argv = launcher;
+    argv.push_back(program);
+    return argv;
+}
+
+void PrintTo(Build const& build, std::ostream* os)
+{
+    *os << build.name;
+}
+
+Outcome run_booklet(Build const& build, fs::path const& dir, std::vector<std::string> args,
+    bool remove_dir, long file_size_limit)
+{
+    std::vector<std::string> argv = build.command();
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(dir, argv, remove_dir, file_size_limit);
+}
+
+Outcome run_booklet(fs::path const& dir)
+{
+    return run_booklet(libstdcxx, dir);
 }
 
 bool on_path(std::string const& program)
@@ -209,12 +237,12 @@ std::string field(std::string const& report, std::string const& name)
     return std::regex_search(report, match, line) ? match[2].str() : "(no " + name + ")";
 }
 
-std::map<std::string, FileCalls> trace_booklet()
+std::map<std::string, FileCalls> trace_booklet(Build const& build)
 {
     Scratch scratch;
     Outcome const traced = run(scratch.dir,
         { "strace", "-qq", "-o", "trace", "-e", "trace=open,openat,creat,write,writev,close",
-            BOOKLET });
+            build.program });
     EXPECT_EQ(traced.status, 0) << traced.err;
 
     static std::regex const call(R"re(^(\w+)\((.*)\) += (-?\d+))re");

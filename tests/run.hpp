@@ -28,12 +28,34 @@ struct Outcome {
 };
 
 // Runs argv[0] (searched in PATH) with the working directory dir, standard
-// input empty; with remove_dir, dir is removed after entering it.
-Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remove_dir = false);
+// input empty; with remove_dir, dir is removed after entering it. A
+// file_size_limit in bytes limits the size of a file it may write, as
+// ulimit -f does.
+Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remove_dir = false,
+    long file_size_limit = 0);
 
-// Runs the built booklet in dir with the given arguments.
-Outcome run_booklet(
-    fs::path const& dir, std::vector<std::string> args = {}, bool remove_dir = false);
+// A build of booklet that the Linux tables run: its part of a test's name,
+// the program, and what starts it (an emulator for another processor).
+struct Build {
+    char const* name;
+    char const* program; // empty where this build was not made
+    std::vector<std::string> launcher;
+    char const* needs; // what making it needs, for the message where it is missing
+    std::vector<std::string> command() const; // launcher, then program
+};
+
+void PrintTo(Build const& build, std::ostream* os);
+
+// GCC with libstdc++ (the build users get), clang with libc++ (the C++
+// library macOS ships), and the static aarch64 program under qemu-user.
+extern Build const libstdcxx, libcxx, aarch64;
+
+// Runs the build in dir with the given arguments.
+Outcome run_booklet(Build const& build, fs::path const& dir, std::vector<std::string> args = {},
+    bool remove_dir = false, long file_size_limit = 0);
+
+// Runs the GCC build, which users get, in dir.
+Outcome run_booklet(fs::path const& dir);
 
 bool on_path(std::string const& program);
 std::string read_file(fs::path const& path);
@@ -72,9 +94,9 @@ struct FileCalls {
     Call close;
 };
 
-// Runs booklet once under strace in a fresh folder and follows each file it
+// Runs the build once under strace in a fresh folder and follows each file it
 // writes from its open to its close, by file descriptor. Needs strace.
-std::map<std::string, FileCalls> trace_booklet();
+std::map<std::string, FileCalls> trace_booklet(Build const& build);
 
 // Skips the test, saying why; in CI, where every tool is installed on
 // purpose, fails it instead.
@@ -90,3 +112,15 @@ std::map<std::string, FileCalls> trace_booklet();
     for (char const* tool : { __VA_ARGS__ })                                                       \
         if (!on_path(tool))                                                                        \
             SKIP_OR_FAIL(tool << " is not installed");
+
+// Skips the test where the build or what starts it is missing, or fails it
+// in CI.
+#define NEED_BUILD(build)                                                                          \
+    do {                                                                                           \
+        if (std::string((build).program).empty() || !fs::exists((build).program))                  \
+            SKIP_OR_FAIL(                                                                          \
+                "there is no " << (build).name << " build (it needs " << (build).needs << ")");    \
+        for (std::string const& tool : (build).launcher)                                           \
+            if (!on_path(tool))                                                                    \
+                SKIP_OR_FAIL(tool << " is not installed");                                         \
+    } while (false)
