@@ -2,7 +2,8 @@
 # What users get from installing and from each release artefact. Run from the
 # top of the source tree; the archives are made with their workflow presets,
 # as a release is made.
-# Usage: install_test.sh install|deb|linux|windows BUILD_DIR
+# Each artefact must be the same bytes as the release's (release_test.sh).
+# Usage: install_test.sh install|deb|linux|linux-aarch64|windows BUILD_DIR
 set -euo pipefail
 what=$1
 build=$2
@@ -20,12 +21,13 @@ need() {
     fi
   done
 }
-# Runs a booklet in a fresh folder; both files must be the expected copies.
+# Runs a booklet (with what starts it, if anything) in a fresh folder; both
+# files must be the expected copies.
 writes_the_booklet() {
   rm -rf "$scratch/run" && mkdir "$scratch/run"
-  (cd "$scratch/run" && "$1") || fail "$1 failed"
+  (cd "$scratch/run" && "$@") || fail "$* failed"
   for file in yea.tex contest.sty; do
-    cmp "tests/expected/$file" "$scratch/run/$file" || fail "$1 wrote $file wrong"
+    cmp "tests/expected/$file" "$scratch/run/$file" || fail "$* wrote $file wrong"
   done
 }
 # Makes a release artefact with its workflow preset, as a release is made,
@@ -35,6 +37,9 @@ artefact() {
     || { cat "$scratch/workflow.log" >&2; fail "cmake --workflow --preset $1 failed"; }
   local made=(build/$1/$2)
   [ -f "${made[0]}" ] || fail "the $1 workflow made no $2"
+  local released=$build/release-test/a/build/release/${made[0]##*/}
+  cmp "${made[0]}" "$released" >&2 \
+    || fail "the $1 workflow's ${made[0]##*/} is not the same bytes as the release's"
   echo "${made[0]}"
 }
 # The one folder an archive unpacked into.
@@ -43,8 +48,10 @@ linked_statically() { ! readelf -l "$1" | grep -q 'interpreter'; }
 
 case $what in
 install)
-  cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+  cmake --install "$build" --strip --prefix "$scratch/prefix" >/dev/null
   [ -x "$scratch/prefix/bin/booklet" ] || fail "no bin/booklet in the install tree"
+  ! readelf -S "$scratch/prefix/bin/booklet" | grep -q '\.symtab' \
+    || fail "the installed booklet is not stripped"
   page=$scratch/prefix/share/man/man1/booklet.1
   [ -f "$page" ] || fail "no share/man/man1/booklet.1 in the install tree"
   writes_the_booklet "$scratch/prefix/bin/booklet"
@@ -89,6 +96,15 @@ linux)
   [ -f "$top/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
   linked_statically "$top/bin/booklet" || fail "bin/booklet needs a dynamic loader"
   writes_the_booklet "$top/bin/booklet"
+  ;;
+linux-aarch64)
+  need qemu-aarch64-static
+  tar -C "$scratch" -xzf "$(artefact linux-aarch64 'booklet-*-linux-aarch64.tar.gz')"
+  top=$(unpacked)
+  [ -f "$top/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
+  readelf -h "$top/bin/booklet" | grep -q 'Machine: *AArch64' || fail "bin/booklet is not for aarch64"
+  linked_statically "$top/bin/booklet" || fail "bin/booklet needs a dynamic loader"
+  writes_the_booklet qemu-aarch64-static "$top/bin/booklet"
   ;;
 windows)
   need x86_64-w64-mingw32-objdump groff unzip

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Setup, SetupScript,
         // Every tool is installed in CI, so nothing is missing there.
         Row { "NothingMissingIsSilent", {}, nullptr, false, 0, "" },
         Row { "UnknownPurposeIsNamed", { "frobnicate" }, nullptr, false, 2,
-            "script/setup: unknown purpose 'frobnicate' (build, test, windows, deb, arm, bench)\n" },
+            "script/setup: unknown purpose 'frobnicate' (build, test, windows, deb, arm, release, bench)\n" },
         Row { "ElsewhereBuildingNeedsOnlyTheTools", {}, "ID=fedora\n", false, 0, "" },
         Row { "ElsewhereTheTestsSayWhatToInstall", { "test" }, "ID=fedora\nID_LIKE=\"rhel\"\n",
             false, 1,
