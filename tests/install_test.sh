@@ -83,9 +83,8 @@ deb)
     fail "the package depends on TeX Live; it should only recommend it"
   fi
   recommends=$(dpkg-deb -f "$deb" Recommends)
-  for package in texlive-latex-base texlive-latex-extra texlive-fonts-extra asymptote; do
-    grep -qw "$package" <<<"$recommends" || fail "the package does not recommend $package"
-  done
+  wanted=$(paste -sd, script/tex-packages | sed 's/,/, /g')
+  [ "$recommends" = "$wanted" ] || fail "the package recommends $recommends, not $wanted"
   [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the description is not extended"
   report=$(lintian --allow-root "$deb" 2>&1) || true
   if grep -E '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
