@@ -14,8 +14,16 @@ what=$1
 work=$2/release-test
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+# Skips where what the release needs is missing; in CI, where it is
+# installed on purpose, fails instead.
+missing() {
+  [ -z "${CI:-}" ] || fail "$1"
+  echo "$1"
+  exit 77
+}
+script/setup release >/dev/null 2>&1 || missing "script/setup release cannot install what the release needs"
 for tool in git sha256sum ar zipinfo unzip; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
+  command -v "$tool" >/dev/null || missing "$tool is not installed"
 done
 
 # A copy of this tree as a clone has it: the files git sees, and the history
