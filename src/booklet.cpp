@@ -15,7 +15,29 @@
 #include <cstring>
 #include <fstream>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#endif
+
 void contest();
+
+#ifndef _WIN32
+// Started with standard input, output or error closed (2>&- in a shell, or by
+// a careless service), the first file opened would take that number, and a
+// message meant for standard error would land inside it. Each closed one is
+// opened on /dev/null first: one poll tells which are closed.
+static bool const standard_streams_open = [] {
+    pollfd streams[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 } };
+    if (poll(streams, 3, 0) < 0)
+        return false;
+    for (pollfd const& stream : streams)
+        if ((stream.revents & POLLNVAL) != 0 && open("/dev/null", O_RDWR) != stream.fd)
+            return false;
+    return true;
+}();
+#endif
 
 // Both files are created or emptied before either is written. An open that
 // fails keeps its reason here, before another call can overwrite errno.
@@ -24,31 +46,61 @@ int const fout_error = fout.is_open() ? 0 : errno;
 std::ofstream pack("contest.sty");
 int const pack_error = pack.is_open() ? 0 : errno;
 
+// Whether both names lead to one regular file (a link from one to the other):
+// the two texts would then land in it one over the other. Windows gives every
+// file the same inode number, 0, so the check is left out there.
+static bool same_file(char const* a, char const* b)
+{
+#ifndef _WIN32
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
+#else
+    (void)a, (void)b;
+    return false;
+#endif
+}
+
 // Closes the stream, so that a failure to flush shows, and reports a file that
-// did not reach the disk in full. Returns whether it did.
-static bool finish(std::ofstream& out, char const* name, int open_error)
+// did not reach the disk in full; a file known to be unwritable before that
+// is reported with its reason. Returns whether it did reach the disk.
+static bool finish(
+    std::ofstream& out, char const* name, int open_error, char const* reason = nullptr)
 {
     int error = open_error;
-    if (error == 0) {
+    if (reason == nullptr && error == 0) {
         errno = 0;
         out.close();
         if (out)
             return true;
         error = errno;
     }
-    std::fprintf(stderr, "booklet: cannot write %s: %s\n", name,
-        error != 0 ? std::strerror(error) : "write error");
+    if (reason == nullptr)
+        reason = error != 0 ? std::strerror(error) : "write error";
+    // Where standard error cannot take the line, the status still tells.
+    std::fprintf(stderr, "booklet: cannot write %s: %s\n", name, reason);
     return false;
 }
 
 int main()
 {
+    // Past a file-size limit (ulimit -f), or writing to a pipe or FIFO whose
+    // reader has gone, the system would kill the program in the middle of a
+    // write; ignored, the write fails with EFBIG or EPIPE instead, and that
+    // file is reported while the other is still written.
 #ifdef SIGXFSZ
-    // Past a file-size limit (ulimit -f) the system would kill the program in
-    // the middle of a write; ignored, the write fails with EFBIG instead, and
-    // that file is reported while the other is still written.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    // One file under both names: only the package, written first, goes into
+    // it, and the document is reported. A stream in the bad state drops what
+    // is inserted, as one whose file did not open.
+    bool const one_file = fout_error == 0 && pack_error == 0 && same_file("yea.tex", "contest.sty");
+    if (one_file)
+        fout.setstate(std::ios::badbit);
+
     fout << R"(\documentclass{article}
 \usepackage{contest}
 
@@ -71,7 +123,8 @@ int main()
 
     // The package is closed before the document; both are always tried.
     bool const pack_ok = finish(pack, "contest.sty", pack_error);
-    bool const fout_ok = finish(fout, "yea.tex", fout_error);
+    bool const fout_ok = finish(
+        fout, "yea.tex", fout_error, one_file ? "it is the same file as contest.sty" : nullptr);
     return pack_ok && fout_ok ? 0 : 1;
 }
 

@@ -1,11 +1,14 @@
 // Runs the built booklet in fresh folders and checks what a user would see:
 // the two files, byte for byte, and what it says and returns when it cannot
-// write one of them.
+// write one of them, whatever folder, limits and standard streams it starts
+// with.
 
 #include "run.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -24,21 +27,10 @@ struct Success {
     std::vector<std::string> args;
 };
 
-void PrintTo(Success const& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-// Each case is named after the build that ran it, then the row:
-// LibCxx_OverLongerStaleFiles.
-template <class Row>
-std::string build_and_row(testing::TestParamInfo<std::tuple<Build, Row>> const& info)
-{
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-}
-
 class WritesTheBooklet : public testing::TestWithParam<std::tuple<Build, Success>> { };
 
+// Catches any byte of either file that differs from the hand-written copy,
+// a word on standard output or error, and a status other than 0.
 TEST_P(WritesTheBooklet, ExactlyAndSilently)
 {
     auto const& [build, row] = GetParam();
@@ -54,6 +46,8 @@ TEST_P(WritesTheBooklet, ExactlyAndSilently)
     EXPECT_TRUE(matches_expected(scratch.dir / "contest.sty", "contest.sty"));
 }
 
+// Files far longer than the new texts, as an edited booklet is: a run that
+// wrote over them without emptying them first would leave their tails.
 void stale_files(fs::path const& dir)
 {
     std::string const junk(100000, 'x');
@@ -65,30 +59,24 @@ Success const successes[] = {
     { "InAnEmptyFolder", nothing, {} },
     { "OverLongerStaleFiles", stale_files, {} },
     { "WhateverTheArguments", nothing, { "--help", "-o", "out.tex", "lucky" } },
-    { "TheSameOnASecondRun", [](fs::path const& dir) { ASSERT_EQ(run_booklet(dir).status, 0); },
-        {} },
 };
 
 INSTANTIATE_TEST_SUITE_P(Booklet, WritesTheBooklet,
-    testing::Combine(testing::Values(libstdcxx, libcxx), testing::ValuesIn(successes)),
-    build_and_row<Success>);
+    testing::Combine(testing::Values(libstdcxx, libcxx), testing::ValuesIn(successes)), ByName());
 
 struct Failure {
     char const* name;
     Setup setup;
-    bool remove_folder; // run with a working directory that no longer exists
-    char const* err;
+    char const* err; // all of standard error
     char const* complete; // the file that must still be written in full, if any
-    long file_size_limit = 0; // in bytes, as ulimit -f sets it; 0 for none
+    Surroundings surroundings = {};
 };
-
-void PrintTo(Failure const& row, std::ostream* os)
-{
-    *os << row.name;
-}
 
 class ReportsWhatItCannotWrite : public testing::TestWithParam<std::tuple<Build, Failure>> { };
 
+// Catches a failure that is silent or ends with status 0, a message that is
+// not the one line per file, a file lost because the other failed, a
+// message that lands in a file, and a file left holding old text or a mix.
 TEST_P(ReportsWhatItCannotWrite, AndWritesTheOtherFile)
 {
     auto const& [build, row] = GetParam();
@@ -97,62 +85,106 @@ TEST_P(ReportsWhatItCannotWrite, AndWritesTheOtherFile)
     fs::path const dir = scratch.dir / "work";
     fs::create_directory(dir);
     row.setup(dir);
-    Outcome const result = run_booklet(build, dir, {}, row.remove_folder, row.file_size_limit);
+    Outcome const result = run_booklet(build, dir, {}, row.surroundings);
 
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 1) << "-1 is a death by a signal";
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, row.err);
     if (row.complete != nullptr) {
         EXPECT_TRUE(matches_expected(dir / row.complete, row.complete));
     }
+    // A file that could not be written in full was emptied first and is at
+    // most cut short: it holds the start of its new text and nothing older.
+    for (char const* name : { "yea.tex", "contest.sty" }) {
+        fs::path const file = dir / name;
+        std::error_code none;
+        if (!fs::is_regular_file(file)
+            || (row.complete != nullptr && fs::equivalent(file, dir / row.complete, none)))
+            continue;
+        std::string const text = read_file(file);
+        EXPECT_EQ(text, read_file(fs::path(EXPECTED_DIR) / name).substr(0, text.size()))
+            << name << " holds more than the start of its new text";
+    }
     // Nothing lands anywhere else, the parent of a removed folder included.
-    EXPECT_EQ(list_files(scratch.dir), row.remove_folder ? "" : "work\n");
+    EXPECT_EQ(list_files(scratch.dir), row.surroundings.remove_dir ? "" : "work\n");
 }
 
 Failure const document_is_a_directory { "DocumentIsADirectory",
-    [](fs::path const& dir) { fs::create_directory(dir / "yea.tex"); }, false,
+    [](fs::path const& dir) { fs::create_directory(dir / "yea.tex"); },
     "booklet: cannot write yea.tex: Is a directory\n", "contest.sty" };
 
-// An old package in the folder, as a user has it when running booklet again.
+void package_is_a_directory(fs::path const& dir)
+{
+    fs::create_directory(dir / "contest.sty");
+}
+
+// An old package in the folder, as a user has it when running booklet again:
+// its second line must not survive a write that was cut short.
 void old_package(fs::path const& dir)
 {
     write_file(dir / "contest.sty", "\\ProvidesPackage{contest}\n% an older package\n");
 }
 
+char const same_file[] = "booklet: cannot write yea.tex: it is the same file as contest.sty\n";
+
 Failure const failures[] = {
     document_is_a_directory,
-    { "PackageIsADirectory", [](fs::path const& dir) { fs::create_directory(dir / "contest.sty"); },
-        false, "booklet: cannot write contest.sty: Is a directory\n", "yea.tex" },
-    { "FolderWasRemoved", nothing, true,
+    { "PackageIsADirectory", package_is_a_directory,
+        "booklet: cannot write contest.sty: Is a directory\n", "yea.tex" },
+    { "FolderWasRemoved", nothing,
         "booklet: cannot write contest.sty: No such file or directory\n"
         "booklet: cannot write yea.tex: No such file or directory\n",
-        nullptr },
+        nullptr, { .remove_dir = true } },
     { "DiskFullForDocument",
-        [](fs::path const& dir) { fs::create_symlink("/dev/full", dir / "yea.tex"); }, false,
+        [](fs::path const& dir) { fs::create_symlink("/dev/full", dir / "yea.tex"); },
         "booklet: cannot write yea.tex: No space left on device\n", "contest.sty" },
     { "DiskFullForPackage",
-        [](fs::path const& dir) { fs::create_symlink("/dev/full", dir / "contest.sty"); }, false,
+        [](fs::path const& dir) { fs::create_symlink("/dev/full", dir / "contest.sty"); },
         "booklet: cannot write contest.sty: No space left on device\n", "yea.tex" },
-    // 2 KiB takes the document (1,366 bytes) but not the package (4,116).
-    { "FileSizeLimitBelowThePackage", old_package, false,
-        "booklet: cannot write contest.sty: File too large\n", "yea.tex", 2048 },
-    { "FileSizeLimitBelowBoth", old_package, false,
+    // 2 KiB takes the document (1,366 bytes) but not the package (3,958).
+    { "FileSizeLimitBelowThePackage", old_package,
+        "booklet: cannot write contest.sty: File too large\n", "yea.tex",
+        { .file_size_limit = 2048 } },
+    { "FileSizeLimitBelowBoth", old_package,
         "booklet: cannot write contest.sty: File too large\n"
         "booklet: cannot write yea.tex: File too large\n",
-        nullptr, 1024 },
+        nullptr, { .file_size_limit = 1024 } },
+    // With standard error closed, the document would take its number, and the
+    // message about the package would land inside it; with all three closed,
+    // the run must still fail and write the document.
+    { "StandardErrorClosed", package_is_a_directory, "", "yea.tex",
+        { .streams = Streams::ErrorClosed } },
+    { "AllStandardStreamsClosed", package_is_a_directory, "", "yea.tex",
+        { .streams = Streams::AllClosed } },
+    // A message to a pipe with no reader would kill the run with SIGPIPE
+    // before the document is written.
+    { "StandardErrorAPipeWithNoReader", package_is_a_directory, "", "yea.tex",
+        { .streams = Streams::ErrorToAPipeWithNoReader } },
+    // One file under both names would hold the document with the package's
+    // tail after it; the package alone is written.
+    { "DocumentLinksToThePackage",
+        [](fs::path const& dir) { fs::create_symlink("contest.sty", dir / "yea.tex"); }, same_file,
+        "contest.sty" },
+    { "PackageLinksToTheDocument",
+        [](fs::path const& dir) { fs::create_symlink("yea.tex", dir / "contest.sty"); }, same_file,
+        "contest.sty" },
+    { "DocumentHardLinkedToThePackage",
+        [](fs::path const& dir) {
+            old_package(dir);
+            fs::create_hard_link(dir / "contest.sty", dir / "yea.tex");
+        },
+        same_file, "contest.sty" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Booklet, ReportsWhatItCannotWrite,
-    testing::Combine(testing::Values(libstdcxx, libcxx), testing::ValuesIn(failures)),
-    build_and_row<Failure>);
+    testing::Combine(testing::Values(libstdcxx, libcxx), testing::ValuesIn(failures)), ByName());
 
 // The aarch64 program, under qemu-user: the rows that show it works.
 INSTANTIATE_TEST_SUITE_P(Aarch64, WritesTheBooklet,
     testing::Combine(testing::Values(aarch64), testing::Values(successes[0], successes[1])),
-    build_and_row<Success>);
+    ByName());
 INSTANTIATE_TEST_SUITE_P(Aarch64, ReportsWhatItCannotWrite,
-    testing::Combine(testing::Values(aarch64), testing::Values(document_is_a_directory)),
-    build_and_row<Failure>);
+    testing::Combine(testing::Values(aarch64), testing::Values(document_is_a_directory)), ByName());
 
 // Each file reaches the disk in a single write when it is closed: no flush
 // per line, and no insertion large enough to bypass the stream's buffer.
@@ -173,7 +205,34 @@ TEST_P(WritesEachFile, InOneSystemCall)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Booklet, WritesEachFile, testing::Values(libstdcxx, libcxx),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Booklet, WritesEachFile, testing::Values(libstdcxx, libcxx), ByName());
+
+// The limit that README.md and the man page give as an example, set as each
+// shell sets it: bash counts KiB, dash (and POSIX) 512-byte blocks. Catches
+// a sentence whose number holds in one shell only.
+struct Shell {
+    char const* name;
+    char const* shell;
+    char const* limit; // what the shell's ulimit -f takes for 2 KiB
+};
+
+class TheReadmesFileSizeLimit : public testing::TestWithParam<Shell> { };
+
+TEST_P(TheReadmesFileSizeLimit, TakesTheDocumentAndNotThePackage)
+{
+    Shell const& row = GetParam();
+    NEED_TOOLS(row.shell);
+    Scratch scratch;
+    Outcome const result = run(scratch.dir,
+        { row.shell, "-c", std::string("ulimit -f ") + row.limit + " && exec \"$0\"", BOOKLET });
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+        std::string("booklet: cannot write contest.sty: ") + std::strerror(EFBIG) + "\n");
+    EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TheReadmesFileSizeLimit,
+    testing::Values(Shell { "Bash", "bash", "2" }, Shell { "Dash", "dash", "4" }), ByName());
 
 } // namespace

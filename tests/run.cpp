@@ -43,8 +43,7 @@ std::string slurp(std::FILE* file)
 
 } // namespace
 
-Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remove_dir,
-    long file_size_limit)
+Outcome run(fs::path const& dir, std::vector<std::string> const& argv, Surroundings const& around)
 {
     std::vector<char*> args;
     for (auto const& arg : argv)
@@ -58,12 +57,32 @@ Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remo
     std::fflush(nullptr);
     pid_t const pid = fork();
     if (pid == 0) {
-        int const null = open("/dev/null", O_RDONLY);
-        rlimit const limit { rlim_t(file_size_limit), rlim_t(file_size_limit) };
-        if ((file_size_limit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) || chdir(dir.c_str()) != 0
-            || (remove_dir && rmdir(dir.c_str()) != 0) || null < 0 || dup2(null, 0) < 0
-            || dup2(fileno(out), 1) < 0 || dup2(fileno(err), 2) < 0)
+        int const null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        rlimit const limit { rlim_t(around.file_size_limit), rlim_t(around.file_size_limit) };
+        if ((around.file_size_limit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            || chdir(dir.c_str()) != 0 || (around.remove_dir && rmdir(dir.c_str()) != 0) || null < 0
+            || dup2(null, 0) < 0 || dup2(fileno(out), 1) < 0 || dup2(fileno(err), 2) < 0
+            || fcntl(fileno(out), F_SETFD, FD_CLOEXEC) < 0
+            || fcntl(fileno(err), F_SETFD, FD_CLOEXEC) < 0)
             _exit(126);
+        int pipe_ends[2];
+        switch (around.streams) {
+        case Streams::Captured:
+            break;
+        case Streams::AllClosed:
+            close(0);
+            close(1);
+            [[fallthrough]];
+        case Streams::ErrorClosed:
+            close(2);
+            break;
+        case Streams::ErrorToAPipeWithNoReader:
+            if (pipe(pipe_ends) != 0 || dup2(pipe_ends[1], 2) < 0)
+                _exit(126);
+            close(pipe_ends[0]);
+            close(pipe_ends[1]);
+            break;
+        }
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -85,22 +104,23 @@ std::vector<std::string> Build::command() const
     return argv;
 }
 
-void PrintTo(Build const& build, std::ostream* os)
-{
-    *os << build.name;
-}
-
 Outcome run_booklet(Build const& build, fs::path const& dir, std::vector<std::string> args,
-    bool remove_dir, long file_size_limit)
+    Surroundings const& around)
 {
     std::vector<std::string> argv = build.command();
     argv.insert(argv.end(), args.begin(), args.end());
-    return run(dir, argv, remove_dir, file_size_limit);
+    return run(dir, argv, around);
 }
 
 Outcome run_booklet(fs::path const& dir)
 {
     return run_booklet(libstdcxx, dir);
+}
+
+bool in_ci()
+{
+    char const* ci = std::getenv("CI");
+    return ci != nullptr && *ci != '\0';
 }
 
 bool on_path(std::string const& program)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -27,12 +28,24 @@ struct Outcome {
     std::string err;
 };
 
-// Runs argv[0] (searched in PATH) with the working directory dir, standard
-// input empty; with remove_dir, dir is removed after entering it. A
-// file_size_limit in bytes limits the size of a file it may write, as
-// ulimit -f does.
-Outcome run(fs::path const& dir, std::vector<std::string> const& argv, bool remove_dir = false,
-    long file_size_limit = 0);
+// The standard streams a run starts with.
+enum class Streams {
+    Captured, // input empty, output and error read into the Outcome
+    ErrorClosed, // as 2>&- leaves them
+    AllClosed, // as <&- >&- 2>&- leaves them
+    ErrorToAPipeWithNoReader, // as 2>&1 | true leaves error once true has ended
+};
+
+// What a run starts in besides its folder, as a shell, a cron job or a
+// service may start it.
+struct Surroundings {
+    bool remove_dir = false; // the folder is removed after entering it
+    long file_size_limit = 0; // in bytes, as ulimit -f sets it; 0 for none
+    Streams streams = Streams::Captured;
+};
+
+// Runs argv[0] (searched in PATH) with the working directory dir.
+Outcome run(fs::path const& dir, std::vector<std::string> const& argv, Surroundings const& = {});
 
 // A build of booklet that the Linux tables run: its part of a test's name,
 // the program, and what starts it (an emulator for another processor).
@@ -44,15 +57,13 @@ struct Build {
     std::vector<std::string> command() const; // launcher, then program
 };
 
-void PrintTo(Build const& build, std::ostream* os);
-
 // GCC with libstdc++ (the build users get), clang with libc++ (the C++
 // library macOS ships), and the static aarch64 program under qemu-user.
 extern Build const libstdcxx, libcxx, aarch64;
 
 // Runs the build in dir with the given arguments.
 Outcome run_booklet(Build const& build, fs::path const& dir, std::vector<std::string> args = {},
-    bool remove_dir = false, long file_size_limit = 0);
+    Surroundings const& = {});
 
 // Runs the GCC build, which users get, in dir.
 Outcome run_booklet(fs::path const& dir);
@@ -98,11 +109,63 @@ struct FileCalls {
 // writes from its open to its close, by file descriptor. Needs strace.
 std::map<std::string, FileCalls> trace_booklet(Build const& build);
 
-// Skips the test, saying why; in CI, where every tool is installed on
-// purpose, fails it instead.
+// The rows of a table, and the builds, are known by their names: in each
+// case's name (ByName, for INSTANTIATE_TEST_SUITE_P) and in GoogleTest's
+// messages (PrintTo). A case of several parts is named by each in turn:
+// LibCxx_OverLongerStaleFiles.
+template <class Row>
+requires requires(Row const& row)
+{
+    std::string(row.name);
+}
+std::string name_of(Row const& row)
+{
+    return row.name;
+}
+
+template <class... Parts> std::string name_of(std::tuple<Parts...> const& parts)
+{
+    std::string name;
+    std::apply(
+        [&name](auto const&... part) {
+            ((name.append(name.empty() ? "" : "_").append(name_of(part))), ...);
+        },
+        parts);
+    return name;
+}
+
+struct ByName {
+    template <class Param> std::string operator()(testing::TestParamInfo<Param> const& info) const
+    {
+        return name_of(info.param);
+    }
+};
+
+template <class Row>
+requires requires(Row const& row)
+{
+    std::string(row.name);
+}
+void PrintTo(Row const& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+// GoogleTest finds PrintTo beside the type it prints, and each test file
+// keeps its rows in its own unnamed namespace.
+namespace {
+using ::PrintTo;
+}
+
+// In CI, where every tool is installed on purpose, a test that would skip
+// fails instead. CI counts as set when it is set and not empty, as in the
+// shell tests (tests/lib.sh).
+bool in_ci();
+
+// Skips the test, saying why, or fails it in CI.
 #define SKIP_OR_FAIL(reason)                                                                       \
     do {                                                                                           \
-        if (std::getenv("CI") != nullptr)                                                          \
+        if (in_ci())                                                                               \
             FAIL() << reason;                                                                      \
         GTEST_SKIP() << reason;                                                                    \
     } while (false)
