@@ -1,0 +1,73 @@
+# The build's clock: the one time that every time stamp of a build carries
+# (the man page's date, the Windows program's header, every archive member),
+# so that one commit gives the same bytes whenever, wherever and by whomever
+# it is built. The first of:
+#   1. SOURCE_DATE_EPOCH, the caller's: a decimal, non-negative number of
+#      seconds since 1970-01-01 UTC; anything else stops here, and empty is
+#      as unset;
+#   2. the time of the last commit in this tree's own git history, whoever
+#      owns the checkout (never that of a repository the tree sits in);
+#   3. the commit's time that a source archive carries in cmake/commit;
+#   4. now, which the build says in one line.
+# booklet_clock(TOP) sets BOOKLET_EPOCH, BOOKLET_CLOCK (caller, git, archive
+# or now) and BOOKLET_COMMIT (the commit's hash, or "" where none is known).
+# As a script it prints the three on one line, for script/release:
+#   cmake -DTOP=DIR -P cmake/clock.cmake
+
+function(booklet_clock top)
+  set(epoch "")
+  set(clock "")
+  set(commit "")
+  set(caller "$ENV{SOURCE_DATE_EPOCH}")
+  if(NOT caller STREQUAL "")
+    if(NOT caller MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "SOURCE_DATE_EPOCH is \"${caller}\": it must be a decimal, non-negative "
+        "number of seconds since 1970-01-01 UTC, or unset")
+    endif()
+    set(epoch ${caller})
+    set(clock caller)
+  endif()
+
+  if(EXISTS ${top}/.git)
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+      # Named explicitly, the tree's own .git is read and no other; the
+      # checkout may belong to another user, which git would refuse.
+      execute_process(COMMAND ${GIT_EXECUTABLE} -c safe.directory=${top}
+          --git-dir=${top}/.git log -1 --format=%ct:%H
+        OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(head MATCHES "^([0-9]+):([0-9a-f]+)$")
+        set(commit ${CMAKE_MATCH_2})
+        if(clock STREQUAL "")
+          set(epoch ${CMAKE_MATCH_1})
+          set(clock git)
+        endif()
+      endif()
+    endif()
+  endif()
+
+  if(commit STREQUAL "" AND EXISTS ${top}/cmake/commit)
+    file(STRINGS ${top}/cmake/commit time REGEX "^time [0-9]+$")
+    file(STRINGS ${top}/cmake/commit hash REGEX "^commit [0-9a-f]+$")
+    if(time AND hash)
+      string(REPLACE "commit " "" commit "${hash}")
+      if(clock STREQUAL "")
+        string(REPLACE "time " "" epoch "${time}")
+        set(clock archive)
+      endif()
+    endif()
+  endif()
+
+  if(clock STREQUAL "")
+    string(TIMESTAMP epoch "%s" UTC)
+    set(clock now)
+  endif()
+  set(BOOKLET_EPOCH ${epoch} PARENT_SCOPE)
+  set(BOOKLET_CLOCK ${clock} PARENT_SCOPE)
+  set(BOOKLET_COMMIT "${commit}" PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  booklet_clock(${TOP})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${BOOKLET_EPOCH} ${BOOKLET_CLOCK} ${BOOKLET_COMMIT}")
+endif()

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The build's clock, one row at a time: what a configure of a copy of this
+# tree dates the man page by, or refuses. The copies' last commit is dated
+# 2001-01-01, so that today's date cannot pass by chance.
+# Usage: clock_test.sh ROW TOP
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+row=$1
+top=$2
+need_git_checkout "$top"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+dated_clone "$top" "$work/clone"
+
+# Configures the tree into a new build folder, with the environment given,
+# and prints the configure's output; its status is the configure's.
+configure() { # tree, env...
+  local tree=$1
+  shift
+  rm -rf "$work/build"
+  env -u SOURCE_DATE_EPOCH "$@" cmake -S "$tree" -B "$work/build" >"$work/configure.log" 2>&1
+  local status=$?
+  cat "$work/configure.log"
+  return $status
+}
+
+# The configure works, says nothing of a missing clock, and dates the man
+# page by the day given.
+dated() { # day, tree, env...
+  local day=$1 output
+  shift
+  output=$(configure "$@") || fail "the configure failed: $output"
+  if grep -q 'Neither SOURCE_DATE_EPOCH' <<<"$output"; then
+    fail "the configure says it has no clock: $output"
+  fi
+  [ "$(man_date "$work/build/booklet.1")" = "$day" ] \
+    || fail "the man page is dated $(man_date "$work/build/booklet.1"), not $day"
+}
+
+# A source archive as git archive makes it, unpacked into a folder.
+archive() { # folder
+  mkdir -p "$1"
+  git -C "$work/clone" archive --format=tar --prefix=booklet/ HEAD | tar -xf - -C "$1"
+}
+
+case $row in
+MalformedEpochStopsTheConfigure)
+  for value in abc ' 123' '123 ' 1e9 0x10 +5 -1; do
+    if output=$(configure "$work/clone" SOURCE_DATE_EPOCH="$value"); then
+      fail "SOURCE_DATE_EPOCH=\"$value\" did not stop the configure"
+    fi
+    grep -qF "SOURCE_DATE_EPOCH is \"$value\"" <<<"$output" \
+      || fail "SOURCE_DATE_EPOCH=\"$value\" stopped it without naming the variable and the value: $output"
+  done
+  ;;
+EmptyEpochIsTheCommitsTime)
+  dated "$dated_day" "$work/clone" SOURCE_DATE_EPOCH=
+  ;;
+AnotherUsersCheckoutIsDatedByItsCommit)
+  # root owns the clone; uid 65534 configures it, as a build user would.
+  [ "$(id -u)" = 0 ] || skip "configuring as another user needs root"
+  need setpriv
+  mkdir "$work/build" && chown 65534:65534 "$work/build"
+  output=$(cd "$work" && setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env -u SOURCE_DATE_EPOCH HOME="$work/build" cmake -S "$work/clone" -B "$work/build" 2>&1) \
+    || fail "the configure as uid 65534 failed: $output"
+  ! grep -q 'Neither SOURCE_DATE_EPOCH' <<<"$output" || fail "it found no clock: $output"
+  [ "$(man_date "$work/build/booklet.1")" = "$dated_day" ] \
+    || fail "the man page is dated $(man_date "$work/build/booklet.1"), not $dated_day"
+  ;;
+ArchiveWithoutGitIsDatedByItsCommit)
+  archive "$work/export"
+  dated "$dated_day" "$work/export/booklet"
+  ;;
+ArchiveInsideAnotherRepositoryIsDatedByItsOwnCommit)
+  # A packaging repository whose own last commit is dated 2010-01-01.
+  git init -q "$work/packaging"
+  GIT_AUTHOR_DATE="@1262304000 +0000" GIT_COMMITTER_DATE="@1262304000 +0000" \
+    git -C "$work/packaging" -c user.name=packager -c user.email=packager@example.org \
+    -c commit.gpgsign=false commit -q --allow-empty -m "Packaging"
+  archive "$work/packaging/upstream"
+  dated "$dated_day" "$work/packaging/upstream/booklet"
+  ;;
+NoClockAtAllSaysSo)
+  # The files alone, as a plain copy has them: no history, no archive's time.
+  mkdir "$work/files"
+  git -C "$work/clone" ls-files -z | (cd "$work/clone" && tar --null -T - -cf -) | tar -xf - -C "$work/files"
+  output=$(configure "$work/files") || fail "the configure failed: $output"
+  grep -q 'Neither SOURCE_DATE_EPOCH, a git history nor a source archive' <<<"$output" \
+    || fail "it does not say that the time stamps are today's: $output"
+  [ "$(man_date "$work/build/booklet.1")" = "$(date -u +%F)" ] || fail "the man page is not dated today"
+  ;;
+*)
+  fail "unknown row $row"
+  ;;
+esac
