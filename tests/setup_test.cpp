@@ -1,7 +1,8 @@
 // Runs script/setup with dash, the smallest POSIX shell here, on the paths a
 // user meets first: nothing to do, a mistyped purpose, a system that is not
-// Debian, and a user without root who lacks something. It runs as an
-// ordinary user, from a copy of the script in a folder of its own.
+// Debian, a user without root who lacks something, and a shell whose CDPATH
+// could send it elsewhere. It runs as an ordinary user, from a copy of the
+// script in a folder of its own, started as script/setup from that folder.
 
 #include "run.hpp"
 
@@ -20,12 +21,8 @@ struct Row {
     bool nothing_installed; // dpkg-query finds no package
     int status;
     char const* err; // what standard error starts with; the whole of it is one line
+    char const* cdpath = nullptr; // a folder under the copy's, "." for the copy's own
 };
-
-void PrintTo(Row const& row, std::ostream* os)
-{
-    *os << row.name;
-}
 
 class SetupScript : public testing::TestWithParam<Row> { };
 
@@ -46,6 +43,11 @@ TEST_P(SetupScript, UnderDash)
         fs::copy_file(fs::path(SOURCE_DIR) / "script" / file, scratch.dir / "script" / file);
 
     std::vector<std::string> argv { "env" };
+    if (row.cdpath != nullptr) {
+        // A folder of that name holds a script/ of its own, where cd would go.
+        fs::create_directories(scratch.dir / row.cdpath / "script");
+        argv.push_back("CDPATH=" + (scratch.dir / row.cdpath).lexically_normal().string());
+    }
     if (row.os_release != nullptr) {
         write_file(scratch.dir / "os-release", row.os_release);
         argv.push_back("SETUP_OS_RELEASE=" + (scratch.dir / "os-release").string());
@@ -55,7 +57,7 @@ TEST_P(SetupScript, UnderDash)
         fs::permissions(scratch.dir / "bin" / "dpkg-query", fs::perms::all);
         argv.push_back("PATH=" + (scratch.dir / "bin").string() + ":" + std::getenv("PATH"));
     }
-    argv.insert(argv.end(), { "dash", (scratch.dir / "script" / "setup").string() });
+    argv.insert(argv.end(), { "dash", "script/setup" });
     argv.insert(argv.end(), row.args.begin(), row.args.end());
     if (root)
         argv.insert(
@@ -68,8 +70,10 @@ TEST_P(SetupScript, UnderDash)
     if (!result.err.empty()) {
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
     }
+    bool const decoy = row.cdpath != nullptr && std::string(row.cdpath) != ".";
     EXPECT_EQ(list_files(scratch.dir),
-        row.os_release != nullptr ? "bin\nos-release\nscript\n" : "bin\nscript\n")
+        std::string("bin\n") + (decoy ? row.cdpath + std::string("\n") : "")
+            + (row.os_release != nullptr ? "os-release\n" : "") + "script\n")
         << "it wrote something";
 }
 
@@ -86,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(Setup, SetupScript,
             "later and make" },
         Row { "WithoutRootItSaysWhatToRun", {}, nullptr, true, 1,
             "script/setup: missing g++ cmake make; install them with: sudo apt-get install "
-            "--no-install-recommends g++ cmake make\n" }),
-    [](auto const& info) { return std::string(info.param.name); });
+            "--no-install-recommends g++ cmake make\n" },
+        // Through CDPATH, cd script/.. would go to the other folder, say so on
+        // standard output, and find no script/tex-packages there.
+        Row { "CdpathElsewhereIsIgnored", {}, nullptr, false, 0, "", "decoy" },
+        Row { "CdpathAtTheCheckoutIsSilent", {}, nullptr, false, 0, "", "." }),
+    ByName());
 
 } // namespace
