@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +18,25 @@
 #include <vector>
 
 namespace {
+
+// One of booklet's two files: its part of a test's name, and its own name.
+struct File {
+    char const* name;
+    char const* path;
+};
+
+File const document { "Document", "yea.tex" }, package { "Package", "contest.sty" };
+
+File const& other(File const& file)
+{
+    return std::string(file.path) == document.path ? package : document;
+}
+
+// What a run does to a file: open it, write it, close it.
+struct Step {
+    char const* name;
+    char const* step;
+};
 
 // Which call does what to which file, from a trace of a clean run of the
 // same build: each C++ library opens, writes and closes in its own way.
@@ -34,9 +52,9 @@ FileCalls const& calls_of(Build const& build, std::string const& file)
 
 // The call that opens, writes or closes the file; its nth is 0 if the trace
 // showed none.
-Call step_of(Build const& build, std::string const& file, std::string const& step)
+Call step_of(Build const& build, File const& file, std::string const& step)
 {
-    FileCalls const& calls = calls_of(build, file);
+    FileCalls const& calls = calls_of(build, file.path);
     if (step == "open")
         return calls.open;
     if (step == "write")
@@ -53,9 +71,9 @@ Outcome run_failing(
             build.program });
 }
 
-char const* other(std::string const& file)
+std::string cannot_write(File const& file, int error)
 {
-    return file == "yea.tex" ? "contest.sty" : "yea.tex";
+    return std::string("booklet: cannot write ") + file.path + ": " + std::strerror(error) + "\n";
 }
 
 struct Error {
@@ -63,59 +81,58 @@ struct Error {
     int code;
 };
 
-using Fault = std::tuple<Build, char const*, char const*, Error>; // build, file, call, error
+using Fault = std::tuple<Build, File, Step, Error>;
 
 class FailedCall : public testing::TestWithParam<Fault> { };
 
+// Catches an error of the system that goes unreported, or is reported with
+// status 0, with another reason or for the wrong file, and one that costs
+// the other file its text.
 TEST_P(FailedCall, IsReportedAndTheOtherFileIsWhole)
 {
     auto const& [build, file, step, error] = GetParam();
     NEED_BUILD(build);
     NEED_TOOLS("strace");
-    Call const call = step_of(build, file, step);
-    ASSERT_NE(call.nth, 0) << "the clean run's trace shows no " << step << " of " << file;
+    Call const call = step_of(build, file, step.step);
+    ASSERT_NE(call.nth, 0) << "the clean run's trace shows no " << step.step << " of " << file.path;
     Scratch scratch;
     Outcome const result = run_failing(build, scratch.dir, call, error.name);
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-        std::string("booklet: cannot write ") + file + ": " + std::strerror(error.code) + "\n");
-    EXPECT_TRUE(matches_expected(scratch.dir / other(file), other(file)));
+    EXPECT_EQ(result.err, cannot_write(file, error.code));
+    EXPECT_TRUE(matches_expected(scratch.dir / other(file).path, other(file).path));
 }
 
 // The errors a disk really gives.
 Error const disk_errors[] = { { "EACCES", EACCES }, { "EROFS", EROFS }, { "EIO", EIO },
     { "ENOSPC", ENOSPC }, { "EDQUOT", EDQUOT }, { "EFBIG", EFBIG } };
 
-std::string what(std::string const& file)
-{
-    return file == "yea.tex" ? "Document" : "Package";
-}
-
-// Named after the build and what fails: LibCxx_DocumentWriteEIO, ...
-std::string fault_name(testing::TestParamInfo<Fault> const& info)
-{
-    auto const& [build, file, step, error] = info.param;
-    return std::string(build.name) + "_" + what(file) + char(std::toupper(step[0])) + (step + 1)
-        + error.name;
-}
-
-// A function, not an object: the builds are objects of another file.
+// Functions, not objects: the builds are objects of another file.
 auto linux_builds()
 {
     return testing::Values(libstdcxx, libcxx);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FailedCall,
-    testing::Combine(linux_builds(), testing::Values("yea.tex", "contest.sty"),
-        testing::Values("open", "write", "close"), testing::ValuesIn(disk_errors)),
-    fault_name);
+auto both_files()
+{
+    return testing::Values(document, package);
+}
 
-// libstdc++ tries a write again when a signal interrupted it. libc++ writes
-// through the C library's stdio, which gives up, and the write is reported
-// as any failed one. Either way nothing is lost silently.
-class InterruptedWrite : public testing::TestWithParam<std::tuple<Build, char const*>> { };
+// Named after the build, the file, the step and the error:
+// LibCxx_Document_Write_EIO.
+INSTANTIATE_TEST_SUITE_P(Faults, FailedCall,
+    testing::Combine(linux_builds(), both_files(),
+        testing::Values(
+            Step { "Open", "open" }, Step { "Write", "write" }, Step { "Close", "close" }),
+        testing::ValuesIn(disk_errors)),
+    ByName());
+
+// A write interrupted by a signal is the one error that a C++ library may
+// try again by itself. Catches an interrupted write that is lost silently:
+// the file is whole and the run succeeds, or the file is reported and the run
+// fails; the other file is whole either way.
+class InterruptedWrite : public testing::TestWithParam<std::tuple<Build, File>> { };
 
 TEST_P(InterruptedWrite, IsRetriedOrReported)
 {
@@ -123,32 +140,28 @@ TEST_P(InterruptedWrite, IsRetriedOrReported)
     NEED_BUILD(build);
     NEED_TOOLS("strace");
     Call const write = step_of(build, file, "write");
-    ASSERT_NE(write.nth, 0) << "the clean run's trace shows no write of " << file;
+    ASSERT_NE(write.nth, 0) << "the clean run's trace shows no write of " << file.path;
     Scratch scratch;
     Outcome const result = run_failing(build, scratch.dir, write, "EINTR");
 
-    EXPECT_TRUE(matches_expected(scratch.dir / other(file), other(file)));
-    if (std::string(build.name) == libcxx.name) {
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err,
-            std::string("booklet: cannot write ") + file + ": " + std::strerror(EINTR) + "\n");
-    } else {
-        EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(matches_expected(scratch.dir / other(file).path, other(file).path));
+    if (result.status == 0) {
         EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(matches_expected(scratch.dir / file, file));
+        EXPECT_TRUE(matches_expected(scratch.dir / file.path, file.path)) << "retried";
+    } else {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, cannot_write(file, EINTR)) << "reported";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, InterruptedWrite,
-    testing::Combine(linux_builds(), testing::Values("yea.tex", "contest.sty")),
-    [](auto const& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + what(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InterruptedWrite, testing::Combine(linux_builds(), both_files()), ByName());
 
 class EachBuild : public testing::TestWithParam<Build> { };
 
 // A real file system with room for the package but not for the document: a
-// 4 KiB tmpfs, mounted in a mount namespace of its own.
+// 4 KiB tmpfs, mounted in a mount namespace of its own. Catches what an
+// injected error cannot show: a disk that really fills up under a write.
 TEST_P(EachBuild, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
 {
     NEED_BUILD(GetParam());
@@ -176,8 +189,12 @@ TEST_P(EachBuild, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
     EXPECT_TRUE(matches_expected(scratch.dir / "kept" / "contest.sty", "contest.sty"));
 }
 
-// Sixteen runs at once in one folder: each truncates and then writes the
-// whole text in one go, so whatever the order, both files end whole.
+// Sixteen runs at once in one folder, as a script over many folders may
+// start them by mistake: each must succeed in silence and leave both files
+// whole. Catches a run that fails because another is at work on the same
+// files (a lock, a temporary file of a fixed name, a file that must not
+// exist yet) and a writer that appends instead of emptying first. Runs that
+// interleave cannot show here: all write the same bytes at the same places.
 TEST_P(EachBuild, SixteenRunsAtOnceInOneFolderAllSucceed)
 {
     NEED_BUILD(GetParam());
@@ -217,7 +234,6 @@ TEST_P(EachBuild, SixteenRunsAtOnceInOneFolderAllSucceed)
     EXPECT_TRUE(matches_expected(dir / "contest.sty", "contest.sty"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, EachBuild, linux_builds(),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, EachBuild, linux_builds(), ByName());
 
 } // namespace

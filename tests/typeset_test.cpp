@@ -36,11 +36,6 @@ struct Engine {
     bool alegreya; // the titles come out in Alegreya
 };
 
-void PrintTo(Engine const& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
 class EveryEngine : public testing::TestWithParam<Engine> { };
 
 TEST_P(EveryEngine, TypesetsLetterPages)
@@ -84,18 +79,13 @@ INSTANTIATE_TEST_SUITE_P(Typesetting, EveryEngine,
         Engine {
             "LuaLaTeXExampleWithTitleLine", "lualatex", "winter-invitational.tex", 2, true, true },
         Engine { "LuaLaTeXBookletFallsBackWithoutIt", "lualatex", "yea.tex", 5, false, false }),
-    [](auto const& info) { return std::string(info.param.name); });
+    ByName());
 
 struct Colour {
     char const* name;
     char const* input; // what pdflatex is given, beside a fresh booklet
     char const* colour;
 };
-
-void PrintTo(Colour const& row, std::ostream* os)
-{
-    *os << row.name;
-}
 
 class HeadingsAreColoured : public testing::TestWithParam<Colour> { };
 
@@ -121,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Typesetting, HeadingsAreColoured,
         Colour { "MidnightBlueInThePlainBooklet",
             R"(\AtBeginDocument{\typeout{Heading colour: \sectioncolor}}\input{yea.tex})",
             "darkmidnightblue" }),
-    [](auto const& info) { return std::string(info.param.name); });
+    ByName());
 
 // A folder with a fresh booklet, the figure fixture and, unless left out,
 // the stand-in modules.

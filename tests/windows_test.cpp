@@ -17,10 +17,13 @@ namespace {
     if (std::string(BOOKLET_EXE).empty() || !fs::exists(BOOKLET_EXE))                              \
         SKIP_OR_FAIL("there is no Windows build (it needs x86_64-w64-mingw32-g++)");
 
-// In the prefix made for this run, with wine's own diagnostics off.
+// In the prefix made for this run, with its private runtime folder and
+// wine's own diagnostics off, so that standard error is booklet's alone.
 Outcome run_exe(fs::path const& dir)
 {
-    return run(dir, { "env", "WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "wine", BOOKLET_EXE });
+    return run(dir,
+        { "env", "WINEPREFIX=" WINE_PREFIX, "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all",
+            "wine", BOOKLET_EXE });
 }
 
 struct Row {
@@ -28,11 +31,6 @@ struct Row {
     void (*setup)(fs::path const& dir);
     char const* unwritten; // the file that cannot be written, if any
 };
-
-void PrintTo(Row const& row, std::ostream* os)
-{
-    *os << row.name;
-}
 
 class UnderWine : public testing::TestWithParam<Row> { };
 
@@ -78,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, UnderWine,
         Row { "PackageOnAFullDisk",
             [](fs::path const& dir) { fs::create_symlink("/dev/full", dir / "contest.sty"); },
             "contest.sty" }),
-    [](auto const& info) { return std::string(info.param.name); });
+    ByName());
 
 TEST(Windows, TheWindowsPairTypesetsAsFiveLetterPages)
 {

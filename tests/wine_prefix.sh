@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Makes the wine prefix that the Windows tests share, or removes it.
-# Usage: wine_prefix.sh make|remove DIR. Without wine there is nothing to do:
-# the tests that need it say so themselves.
+# Makes the wine prefix that the Windows tests share, or removes it, with the
+# private runtime folder that wine asks for (XDG_RUNTIME_DIR, mode 0700):
+# without one, wine 10 writes a complaint into the standard error that the
+# tests read as booklet's.
+# Usage: wine_prefix.sh make|remove PREFIX RUNTIME_DIR
 set -euo pipefail
-export WINEPREFIX=$2 WINEDEBUG=-all
-command -v wine >/dev/null || exit 0
+. "$(dirname "$0")/lib.sh"
+export WINEPREFIX=$2 XDG_RUNTIME_DIR=$3 WINEDEBUG=-all
+need wine wineboot wineserver
 case $1 in
 make)
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$XDG_RUNTIME_DIR"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
   wineboot --init >/dev/null 2>&1
   wineserver --wait
   ;;
 remove)
   wineserver --kill 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$XDG_RUNTIME_DIR"
   ;;
 esac
