@@ -1,50 +1,62 @@
 #!/usr/bin/env bash
 # What users get from installing and from each release artefact. Run from the
-# top of the source tree; the archives are made with their workflow presets,
-# as a release is made.
-# Each artefact must be the same bytes as the release's (release_test.sh).
-# Usage: install_test.sh install|deb|linux|linux-aarch64|windows BUILD_DIR
+# top of the source tree. The program artefacts are made again with their
+# workflow presets, in the clone the release test made its release in (so
+# that nothing is written into this tree), and must be the same bytes as
+# that release's (release_test.sh).
+# Usage: install_test.sh install|deb|linux|linux-aarch64|windows|source|template|buildinfo
+#        BUILD_DIR VERSION
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 what=$1
 build=$2
+v=$3
+top=$(pwd)
+released=$build/release-test/a/build/release
 scratch=$(mktemp -d)
+chmod 755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
-# Skips where a tool is missing; in CI, where the tools are installed on
-# purpose, fails instead.
-need() {
-  for tool; do
-    if ! command -v "$tool" >/dev/null; then
-      [ -z "${CI:-}" ] || fail "$tool is not installed"
-      echo "$tool is not installed"
-      exit 77
-    fi
-  done
-}
 # Runs a booklet (with what starts it, if anything) in a fresh folder; both
 # files must be the expected copies.
 writes_the_booklet() {
   rm -rf "$scratch/run" && mkdir "$scratch/run"
   (cd "$scratch/run" && "$@") || fail "$* failed"
   for file in yea.tex contest.sty; do
-    cmp "tests/expected/$file" "$scratch/run/$file" || fail "$* wrote $file wrong"
+    cmp "$top/tests/expected/$file" "$scratch/run/$file" || fail "$* wrote $file wrong"
   done
 }
+# The release's own file, which the release test made.
+released() { # name
+  [ -f "$released/$1" ] || fail "there is no $released/$1: the release test makes it"
+  echo "$released/$1"
+}
 # Makes a release artefact with its workflow preset, as a release is made,
-# and prints its path. Usage: artefact PRESET PATTERN
+# and prints its path. Usage: artefact PRESET NAME
 artefact() {
-  cmake --workflow --preset "$1" --fresh >"$scratch/workflow.log" 2>&1 \
+  local clone=$build/release-test/a
+  [ -d "$clone" ] || fail "there is no $clone: the release test makes it"
+  (cd "$clone" && cmake --workflow --preset "$1" --fresh) >"$scratch/workflow.log" 2>&1 \
     || { cat "$scratch/workflow.log" >&2; fail "cmake --workflow --preset $1 failed"; }
-  local made=(build/$1/$2)
-  [ -f "${made[0]}" ] || fail "the $1 workflow made no $2"
-  local released=$build/release-test/a/build/release/${made[0]##*/}
-  cmp "${made[0]}" "$released" >&2 \
-    || fail "the $1 workflow's ${made[0]##*/} is not the same bytes as the release's"
-  echo "${made[0]}"
+  local made=$clone/build/$1/$2
+  [ -f "$made" ] || fail "the $1 workflow made no $2"
+  cmp "$made" "$(released "$2")" >&2 \
+    || fail "the $1 workflow's $2 is not the same bytes as the release's"
+  echo "$made"
 }
 # The one folder an archive unpacked into.
 unpacked() { find "$scratch" -mindepth 1 -maxdepth 1 -name 'booklet-*' -type d; }
+# The Debian package that installed a file.
+package_of() { # path
+  local path
+  path=$(readlink -f "$1")
+  # Debian 12 records some programs under /bin, which /usr/bin merges.
+  dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "${path#/usr}" 2>/dev/null \
+    || fail "no package installed $path"
+}
 linked_statically() { ! readelf -l "$1" | grep -q 'interpreter'; }
+
+# Every check but the first takes what the release test made.
+[ "$what" = install ] || need_git_checkout "$top"
 
 case $what in
 install)
@@ -64,7 +76,7 @@ install)
   ;;
 deb)
   need dpkg-shlibdeps lintian
-  deb=$(artefact deb 'booklet_*.deb')
+  deb=$(artefact deb "booklet_${v}_amd64.deb")
   contents=$(dpkg-deb -c "$deb")
   for file in ./usr/bin/booklet ./usr/share/man/man1/booklet.1.gz \
     ./usr/share/doc/booklet/copyright ./usr/share/doc/booklet/changelog.gz; do
@@ -83,41 +95,120 @@ deb)
     fail "the package depends on TeX Live; it should only recommend it"
   fi
   recommends=$(dpkg-deb -f "$deb" Recommends)
-  wanted=$(paste -sd, script/tex-packages | sed 's/,/, /g')
+  wanted=$(paste -sd, "$top/script/tex-packages" | sed 's/,/, /g')
   [ "$recommends" = "$wanted" ] || fail "the package recommends $recommends, not $wanted"
   [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the description is not extended"
   report=$(lintian --allow-root "$deb" 2>&1) || true
   if grep -E '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
   ;;
 linux)
-  tar -C "$scratch" -xzf "$(artefact linux 'booklet-*-linux-x86_64.tar.gz')"
-  top=$(unpacked)
-  [ -f "$top/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
-  linked_statically "$top/bin/booklet" || fail "bin/booklet needs a dynamic loader"
-  writes_the_booklet "$top/bin/booklet"
+  tar -C "$scratch" -xzf "$(artefact linux "booklet-$v-linux-x86_64.tar.gz")"
+  tree=$(unpacked)
+  [ -f "$tree/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
+  linked_statically "$tree/bin/booklet" || fail "bin/booklet needs a dynamic loader"
+  writes_the_booklet "$tree/bin/booklet"
   ;;
 linux-aarch64)
   need qemu-aarch64-static
-  tar -C "$scratch" -xzf "$(artefact linux-aarch64 'booklet-*-linux-aarch64.tar.gz')"
-  top=$(unpacked)
-  [ -f "$top/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
-  readelf -h "$top/bin/booklet" | grep -q 'Machine: *AArch64' || fail "bin/booklet is not for aarch64"
-  linked_statically "$top/bin/booklet" || fail "bin/booklet needs a dynamic loader"
-  writes_the_booklet qemu-aarch64-static "$top/bin/booklet"
+  tar -C "$scratch" -xzf "$(artefact linux-aarch64 "booklet-$v-linux-aarch64.tar.gz")"
+  tree=$(unpacked)
+  [ -f "$tree/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
+  readelf -h "$tree/bin/booklet" | grep -q 'Machine: *AArch64' || fail "bin/booklet is not for aarch64"
+  linked_statically "$tree/bin/booklet" || fail "bin/booklet needs a dynamic loader"
+  writes_the_booklet qemu-aarch64-static "$tree/bin/booklet"
   ;;
 windows)
   need x86_64-w64-mingw32-objdump groff unzip
-  unzip -q "$(artefact windows 'booklet-*-windows-x86_64.zip')" -d "$scratch"
-  top=$(unpacked)
+  unzip -q "$(artefact windows "booklet-$v-windows-x86_64.zip")" -d "$scratch"
+  tree=$(unpacked)
   for file in booklet.exe README.md LICENSE booklet.txt; do
-    [ -s "$top/$file" ] || fail "the archive has no $file"
+    [ -s "$tree/$file" ] || fail "the archive has no $file"
   done
-  grep -q '^NAME' "$top/booklet.txt" || fail "booklet.txt is not the man page as text"
-  ! grep -q $'\b' "$top/booklet.txt" || fail "booklet.txt has overstriking in it"
+  grep -q '^NAME' "$tree/booklet.txt" || fail "booklet.txt is not the man page as text"
+  ! grep -q $'\b' "$tree/booklet.txt" || fail "booklet.txt has overstriking in it"
   # Self-contained: it imports only what every Windows has.
-  dlls=$(x86_64-w64-mingw32-objdump -p "$top/booklet.exe" | sed -n 's/^\tDLL Name: //p' | sort -f)
+  dlls=$(x86_64-w64-mingw32-objdump -p "$tree/booklet.exe" | sed -n 's/^\tDLL Name: //p' | sort -f)
   [ "$(tr '\n' ' ' <<<"$dlls")" = "KERNEL32.dll msvcrt.dll " ] \
     || fail "booklet.exe needs DLLs beyond the system's: $dlls"
+  ;;
+source)
+  # As a distribution builds it: unpacked into a folder that cannot be
+  # written, with no git history anywhere above it, then configured, built
+  # and installed into a staging folder out of tree by an ordinary user,
+  # with neither CI nor SOURCE_DATE_EPOCH set. The release's commit is dated
+  # 2001-01-01, and that is what the man page must say.
+  [ "$(id -u)" = 0 ] || skip "building as another user needs root"
+  need setpriv
+  dir=$scratch
+  while [ "$dir" != / ]; do
+    dir=$(dirname "$dir")
+    [ ! -e "$dir/.git" ] || skip "$dir/.git is above the temporary folder"
+  done
+  tar -xzf "$(released "booklet-$v.tar.gz")" -C "$scratch"
+  chmod -R a-w "$scratch/booklet-$v"
+  trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+  mkdir "$scratch/user"
+  chown 65534:65534 "$scratch/user"
+  (cd "$scratch/user" && setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env -u CI -u SOURCE_DATE_EPOCH HOME="$scratch/user" sh -c \
+    'cmake -S "$1" -B build && cmake --build build && cmake --install build --strip --prefix stage' \
+    sh "$scratch/booklet-$v") >"$scratch/build.log" 2>&1 \
+    || { cat "$scratch/build.log" >&2; fail "the packager's build failed"; }
+  ! grep -q 'Neither SOURCE_DATE_EPOCH' "$scratch/build.log" || fail "the build found no clock"
+  page=$scratch/user/stage/share/man/man1/booklet.1
+  [ "$(man_date "$page")" = "$dated_day" ] \
+    || fail "the man page is dated $(man_date "$page"), not by the commit ($dated_day)"
+  writes_the_booklet "$scratch/user/stage/bin/booklet"
+  ;;
+template)
+  # The pair at the top of the ZIP, as the program writes it, and nothing else.
+  zip=$(released "booklet-$v-template.zip")
+  [ "$(unzip -Z1 "$zip" | tr '\n' ' ')" = "yea.tex contest.sty " ] \
+    || fail "the template ZIP holds $(unzip -Z1 "$zip" | tr '\n' ' ')"
+  for file in yea.tex contest.sty; do
+    unzip -p "$zip" "$file" | cmp - "$top/tests/expected/$file" \
+      || fail "the template ZIP's $file is not the expected copy"
+  done
+  ;;
+buildinfo)
+  info=$(released "booklet-$v.buildinfo")
+  head=$(git -C "$build/release-test/a" rev-parse HEAD)
+  grep -qx "Commit: $head" "$info" || fail "the buildinfo does not give the commit $head"
+  grep -qx "Source-Date-Epoch: $dated_epoch" "$info" || fail "the buildinfo does not give the clock"
+  # Every installed package, at the version dpkg-query reports.
+  installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package} (= ${Version})\n' \
+    | sed -n 's/^ii  *//p' | LC_ALL=C sort)
+  listed=$(sed -n '/^Installed-Build-Depends:/,$ { s/^ \(.*\),\{0,1\}$/\1/p }' "$info" | sed 's/,$//')
+  [ "$installed" = "$listed" ] \
+    || fail "the buildinfo's packages are not the installed ones: $(diff <(echo "$installed") <(echo "$listed") | head -5)"
+  # Among them, what decides the bytes: the compilers and their C and C++
+  # libraries, the cross ones too, binutils, CMake, the archivers, dpkg-dev
+  # and groff.
+  deciders=""
+  for file in "$(command -v g++)" "$(g++ -print-file-name=libc.a)" "$(g++ -print-file-name=libstdc++.a)" \
+    "$(command -v aarch64-linux-gnu-g++)" "$(aarch64-linux-gnu-g++ -print-file-name=libc.a)" \
+    "$(command -v x86_64-w64-mingw32-g++)" "$(x86_64-w64-mingw32-g++ -print-file-name=libmsvcrt.a)" \
+    "$(command -v ld)" "$(command -v aarch64-linux-gnu-ld)" "$(command -v x86_64-w64-mingw32-ld)" \
+    "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" "$(command -v zip)" \
+    "$(command -v dpkg-shlibdeps)" "$(command -v groff)"; do
+    package=$(package_of "$file" | sed 's/: .*//; s/, .*//')
+    deciders="$deciders $package"
+    version=$(dpkg-query -W -f='${Version}' "$package")
+    grep -qxF " $package (= $version)," "$info" || grep -qxF " $package (= $version)" "$info" \
+      || fail "the buildinfo does not give $package at $version"
+  done
+  echo "the packages that decide the bytes:$deciders"
+  # README.md's line that installs those versions, run by apt as a
+  # simulation: every package is found at its version, none is missing.
+  line=$(grep -F 'xargs apt-get install' "$top/README.md") \
+    || fail "README.md has no line that installs the buildinfo's versions"
+  [ -n "$(find /var/lib/apt/lists -name '*_Packages' 2>/dev/null)" ] \
+    || skip "apt has no package lists (apt-get update makes them)"
+  printf 'APT::Get::Simulate "true";\n' >"$scratch/apt.conf"
+  (cd "$(dirname "$info")" && APT_CONFIG=$scratch/apt.conf sh -c "$line") >"$scratch/apt.log" 2>&1 \
+    || { tail -n 20 "$scratch/apt.log" >&2; fail "README.md's line fails with these versions"; }
+  grep -q '^0 upgraded, 0 newly installed, 0 downgraded' "$scratch/apt.log" \
+    || fail "README.md's line would change what is installed: $(grep 'upgraded,' "$scratch/apt.log")"
   ;;
 *)
   fail "unknown check $what"

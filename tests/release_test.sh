@@ -1,46 +1,42 @@
 #!/usr/bin/env bash
-# Makes the release as a user would, from copies of this tree, and checks
-# that anyone can rebuild it bit for bit. Run from the top of the source tree.
-# Usage: release_test.sh twice|epoch BUILD_DIR
-#   twice  makes it in two folders that differ in path, umask, time zone and
-#          locale, and compares every artefact; checks SHA256SUMS and that
-#          every member's time is the last commit's
-#   epoch  makes it with the caller's SOURCE_DATE_EPOCH, and checks that every
-#          member's time is that
-# The first folder's release, BUILD_DIR/release-test/a/build/release, is
-# what the artefact checks compare their own workflows' with.
+# Makes the release as a user would, in clones of this checkout whose last
+# commit is dated 2001-01-01, and checks that anyone can rebuild it bit for
+# bit. Run from the top of the source tree.
+# Usage: release_test.sh twice|epoch|from-source BUILD_DIR VERSION
+#   twice        makes it in two clones that differ in path, umask, time zone
+#                and locale, and compares every artefact; checks SHA256SUMS
+#                and that every member's time is the commit's
+#   epoch        makes it with the caller's SOURCE_DATE_EPOCH, and checks that
+#                every member's time is that
+#   from-source  makes it again from the first release's source archive,
+#                unpacked where there is no git history, and compares
+# The first clone's release, BUILD_DIR/release-test/a/build/release, is what
+# the other release checks take and compare their own with.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 what=$1
 work=$2/release-test
-fail() { echo "FAILED: $*" >&2; exit 1; }
+v=$3
+top=$(pwd)
 
-# Skips where what the release needs is missing; in CI, where it is
-# installed on purpose, fails instead.
-missing() {
-  [ -z "${CI:-}" ] || fail "$1"
-  echo "$1"
-  exit 77
-}
-script/setup release >/dev/null 2>&1 || missing "script/setup release cannot install what the release needs"
-for tool in git sha256sum ar zipinfo unzip; do
-  command -v "$tool" >/dev/null || missing "$tool is not installed"
-done
+need_git_checkout "$top"
+script/setup release >/dev/null 2>&1 || skip "script/setup release cannot install what the release needs"
+need sha256sum ar zipinfo unzip
 
-# A copy of this tree as a clone has it: the files git sees, and the history
-# that dates the release.
-copy() {
-  rm -rf "$1" && mkdir -p "$1"
-  git ls-files -z -co --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$1"
-  cp -a .git "$1/"
-}
-
-# Runs script/release in a copy, with the environment given.
-release() { # folder, umask, env...
+# Runs script/release in a tree, with the environment given.
+release_in() { # folder, umask, env...
   local dir=$1 mask=$2
   shift 2
-  copy "$dir"
-  (cd "$dir" && umask "$mask" && env "$@" script/release >release.log 2>&1) \
+  (cd "$dir" && umask "$mask" && env -u SOURCE_DATE_EPOCH "$@" script/release >release.log 2>&1) \
     || { cat "$dir/release.log" >&2; fail "script/release failed in $dir"; }
+}
+
+# Makes the release in a dated clone of this checkout.
+release() { # folder, umask, env...
+  rm -rf "$1"
+  mkdir -p "$(dirname "$1")"
+  dated_clone "$top" "$1"
+  release_in "$@"
 }
 
 # Where two archives first differ: the member, its entry, or the container.
@@ -123,6 +119,22 @@ times_are() { # release folder, epoch
   rm -rf "$scratch"
 }
 
+# Every artefact in release folder A is the same bytes in B; says where each
+# that differs first differs.
+same_bytes() { # folder a, folder b, artefact names...
+  local ra=$1 rb=$2 artefact differ=0
+  shift 2
+  for artefact; do
+    [ -f "$ra/$artefact" ] || fail "$ra has no $artefact"
+    [ -f "$rb/$artefact" ] || fail "$rb has no $artefact"
+    if ! cmp -s "$ra/$artefact" "$rb/$artefact"; then
+      echo "not the same bytes: $(first_difference "$ra/$artefact" "$rb/$artefact" "$artefact")" >&2
+      differ=1
+    fi
+  done
+  [ "$differ" = 0 ]
+}
+
 case $what in
 twice)
   a=$work/a
@@ -131,22 +143,20 @@ twice)
   release "$b" 002 TZ=Asia/Tokyo LC_ALL=C.UTF-8
   ra=$a/build/release rb=$b/build/release
   [ "$(ls "$ra")" = "$(ls "$rb")" ] || fail "the releases hold different files: $(ls "$ra") against $(ls "$rb")"
-  for artefact in booklet-*-linux-x86_64.tar.gz booklet-*-linux-aarch64.tar.gz \
-    booklet-*-windows-x86_64.zip booklet_*_amd64.deb SHA256SUMS; do
-    compgen -G "$ra/$artefact" >/dev/null || fail "the release has no $artefact"
+  artefacts="booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz
+    booklet-$v-windows-x86_64.zip booklet_${v}_amd64.deb booklet-$v.tar.gz
+    booklet-$v-template.zip booklet-$v.buildinfo"
+  # shellcheck disable=SC2086 # one word a file
+  for artefact in $artefacts SHA256SUMS; do
+    [ -f "$ra/$artefact" ] || fail "the release has no $artefact"
   done
-  differ=0
-  for path in "$ra"/*; do
-    artefact=${path##*/}
-    if ! cmp -s "$ra/$artefact" "$rb/$artefact"; then
-      echo "not the same bytes: $(first_difference "$ra/$artefact" "$rb/$artefact" "$artefact")" >&2
-      differ=1
-    fi
-  done
-  [ "$differ" = 0 ] || fail "two builds of one commit differ"
+  # shellcheck disable=SC2046 # one word a file
+  same_bytes "$ra" "$rb" $(ls "$ra") || fail "two builds of one commit differ"
   (cd "$ra" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails"
-  [ "$(wc -l <"$ra/SHA256SUMS")" = 4 ] || fail "SHA256SUMS does not list the four artefacts"
-  times_are "$ra" "$(git log -1 --format=%ct)"
+  # shellcheck disable=SC2086 # one word a file
+  [ "$(awk '{ print $2 }' "$ra/SHA256SUMS")" = "$(printf '%s\n' $artefacts | LC_ALL=C sort)" ] \
+    || fail "SHA256SUMS does not list the seven artefacts: $(cat "$ra/SHA256SUMS")"
+  times_are "$ra" "$dated_epoch"
   ;;
 epoch)
   c=$work/c
@@ -155,7 +165,25 @@ epoch)
   # The man page is dated by the same clock: 1700000000 is 2023-11-14.
   tar -xOf "$c"/build/release/booklet-*-linux-x86_64.tar.gz --wildcards '*/booklet.1' \
     | grep -q '^\.TH BOOKLET 1 2023-11-14 ' || fail "the man page is not dated 2023-11-14"
+  grep -qx 'Source-Date-Epoch: 1700000000' "$c"/build/release/*.buildinfo \
+    || fail "the buildinfo does not give the caller's SOURCE_DATE_EPOCH"
   rm -rf "$c"
+  ;;
+from-source)
+  # The release's source archive, unpacked where there is no git history,
+  # makes the same artefacts; it says that it makes no source archive.
+  ra=$work/a/build/release
+  d=$(mktemp -d)
+  trap 'rm -rf "$d"' EXIT
+  tar -xzf "$ra"/booklet-$v.tar.gz -C "$d"
+  release_in "$d/booklet-$v" 022
+  grep -q 'no git history here, so no source archive' "$d/booklet-$v/release.log" \
+    || fail "script/release does not say why it makes no source archive"
+  rd=$d/booklet-$v/build/release
+  [ ! -e "$rd/booklet-$v.tar.gz" ] || fail "a source archive was made without a git history"
+  same_bytes "$ra" "$rd" booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz \
+    booklet-$v-windows-x86_64.zip booklet_${v}_amd64.deb booklet-$v-template.zip \
+    booklet-$v.buildinfo || fail "the source archive does not rebuild the clone's artefacts"
   ;;
 *)
   fail "unknown check $what"
