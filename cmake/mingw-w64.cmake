@@ -17,6 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C++ runtime, libgcc and winpthread are linked in, so booklet.exe runs
-# with no DLL beside it, whatever the build type.
+# The C++ runtime and libgcc are linked in, so booklet.exe runs with no DLL
+# beside it, whatever the build type. Debian's default MinGW-w64 compiler
+# uses win32 threads and needs no winpthread.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

@@ -118,11 +118,11 @@ void package_is_a_directory(fs::path const& dir)
     fs::create_directory(dir / "contest.sty");
 }
 
-// An old package in the folder, as a user has it when running booklet again:
-// its second line must not survive a write that was cut short.
+// An old package in the folder, as a user has it when running booklet again,
+// longer than the limits below: a write cut short must not leave its tail.
 void old_package(fs::path const& dir)
 {
-    write_file(dir / "contest.sty", "\\ProvidesPackage{contest}\n% an older package\n");
+    write_file(dir / "contest.sty", "\\ProvidesPackage{contest}\n" + std::string(4000, '%') + "\n");
 }
 
 char const same_file[] = "booklet: cannot write yea.tex: it is the same file as contest.sty\n";

@@ -4,8 +4,8 @@
 # workflow presets, in the clone the release test made its release in (so
 # that nothing is written into this tree), and must be the same bytes as
 # that release's (release_test.sh).
-# Usage: install_test.sh install|deb|linux|linux-aarch64|windows|source|template|buildinfo
-#        BUILD_DIR VERSION
+# Usage: install_test.sh default|install|deb|linux|linux-aarch64|windows|source|template|
+#        buildinfo BUILD_DIR VERSION
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 what=$1
@@ -55,10 +55,20 @@ package_of() { # path
 }
 linked_statically() { ! readelf -l "$1" | grep -q 'interpreter'; }
 
-# Every check but the first takes what the release test made.
-[ "$what" = install ] || need_git_checkout "$top"
+# Every check but the first two takes what the release test made.
+case $what in default | install) ;; *) need_git_checkout "$top" ;; esac
 
 case $what in
+default)
+  # A user's build, with GoogleTest installed or not: the program and the man
+  # page, and no test program or other build of booklet.
+  (cmake -S "$top" -B "$scratch/build" && cmake --build "$scratch/build") >"$scratch/build.log" 2>&1 \
+    || { cat "$scratch/build.log" >&2; fail "the default build failed"; }
+  made=$(cd "$scratch/build" && find . -path ./CMakeFiles -prune -o -type f -perm -u+x -print)
+  [ "$made" = ./booklet ] || fail "the default build made more than booklet: $made"
+  [ -f "$scratch/build/booklet.1" ] || fail "the default build made no man page"
+  [ ! -e "$scratch/build/tests" ] || fail "the default build configured the tests"
+  ;;
 install)
   cmake --install "$build" --strip --prefix "$scratch/prefix" >/dev/null
   [ -x "$scratch/prefix/bin/booklet" ] || fail "no bin/booklet in the install tree"
@@ -198,17 +208,17 @@ buildinfo)
       || fail "the buildinfo does not give $package at $version"
   done
   echo "the packages that decide the bytes:$deciders"
-  # README.md's line that installs those versions, run by apt as a
-  # simulation: every package is found at its version, none is missing.
-  line=$(grep -F 'xargs apt-get install' "$top/README.md") \
-    || fail "README.md has no line that installs the buildinfo's versions"
+  # The rebuilders' line that installs those versions (docs/release.md), run
+  # by apt as a simulation: every package is found at its version.
+  line=$(grep -F 'xargs apt-get install' "$top/docs/release.md" | sed 's/^ *//') \
+    || fail "docs/release.md has no line that installs the buildinfo's versions"
   [ -n "$(find /var/lib/apt/lists -name '*_Packages' 2>/dev/null)" ] \
     || skip "apt has no package lists (apt-get update makes them)"
   printf 'APT::Get::Simulate "true";\n' >"$scratch/apt.conf"
   (cd "$(dirname "$info")" && APT_CONFIG=$scratch/apt.conf sh -c "$line") >"$scratch/apt.log" 2>&1 \
-    || { tail -n 20 "$scratch/apt.log" >&2; fail "README.md's line fails with these versions"; }
+    || { tail -n 20 "$scratch/apt.log" >&2; fail "docs/release.md's line fails with these versions"; }
   grep -q '^0 upgraded, 0 newly installed, 0 downgraded' "$scratch/apt.log" \
-    || fail "README.md's line would change what is installed: $(grep 'upgraded,' "$scratch/apt.log")"
+    || fail "docs/release.md's line would change what is installed: $(grep 'upgraded,' "$scratch/apt.log")"
   ;;
 *)
   fail "unknown check $what"

@@ -11,11 +11,19 @@
 
 namespace {
 
-// The line a XeLaTeX or LuaLaTeX user adds after \usepackage{contest}: the
-// title font exists only in 8-bit encodings, and these engines default to
-// TU, so the titles alone are switched to T1.
-char const* const title_line
-    = R"(\DeclareRobustCommand{\alegreyafont}{\fontencoding{T1}\fontfamily{Alegreya-LF}\selectfont})";
+// The line a XeLaTeX or LuaLaTeX user adds after \usepackage{contest}, as
+// README.md gives it: the title font exists only in 8-bit encodings, and
+// these engines default to TU, so the titles alone are switched to T1. The
+// copy in the man page is held to this one by the docs test.
+std::string title_line()
+{
+    std::istringstream readme(read_file(fs::path(SOURCE_DIR) / "README.md"));
+    for (std::string line; std::getline(readme, line);)
+        if (line.starts_with(R"(\DeclareRobustCommand{\alegreyafont}{\fontencoding)"))
+            return line;
+    ADD_FAILURE() << "README.md gives no line for the title font";
+    return "";
+}
 
 // The document with a line added after the one that loads the package, as a
 // user would add it.
@@ -49,7 +57,7 @@ TEST_P(EveryEngine, TypesetsLetterPages)
         : fs::path(EXAMPLES_DIR) / row.document;
     std::string text = read_file(source);
     if (row.title_line)
-        text = with_line_after_package(text, title_line);
+        text = with_line_after_package(text, title_line());
     write_file(scratch.dir / "doc.tex", text);
 
     // Without the line, the titles fall back to the body font, which the log
