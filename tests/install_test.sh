@@ -212,8 +212,7 @@ buildinfo)
   # by apt as a simulation: every package is found at its version.
   line=$(grep -F 'xargs apt-get install' "$top/docs/release.md" | sed 's/^ *//') \
     || fail "docs/release.md has no line that installs the buildinfo's versions"
-  [ -n "$(find /var/lib/apt/lists -name '*_Packages' 2>/dev/null)" ] \
-    || skip "apt has no package lists (apt-get update makes them)"
+  apt-cache show dpkg >/dev/null 2>&1 || skip "apt has no package lists (apt-get update makes them)"
   printf 'APT::Get::Simulate "true";\n' >"$scratch/apt.conf"
   (cd "$(dirname "$info")" && APT_CONFIG=$scratch/apt.conf sh -c "$line") >"$scratch/apt.log" 2>&1 \
     || { tail -n 20 "$scratch/apt.log" >&2; fail "docs/release.md's line fails with these versions"; }
