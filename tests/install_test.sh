@@ -216,7 +216,7 @@ buildinfo)
   printf 'APT::Get::Simulate "true";\n' >"$scratch/apt.conf"
   (cd "$(dirname "$info")" && APT_CONFIG=$scratch/apt.conf sh -c "$line") >"$scratch/apt.log" 2>&1 \
     || { tail -n 20 "$scratch/apt.log" >&2; fail "docs/release.md's line fails with these versions"; }
-  grep -q '^0 upgraded, 0 newly installed, 0 downgraded' "$scratch/apt.log" \
+  grep -Eq '^0 upgraded, 0 newly installed, (0 downgraded, )?0 to remove' "$scratch/apt.log" \
     || fail "docs/release.md's line would change what is installed: $(grep 'upgraded,' "$scratch/apt.log")"
   ;;
 *)
