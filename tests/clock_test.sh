@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The build's clock, one row at a time: what a configure of a copy of this
-# tree dates the man page by, or refuses. The copies' last commit is dated
-# 2001-01-01, so that today's date cannot pass by chance.
+# The build's clock, one row at a time: what a configure of this tree or of a
+# copy of it dates the man page by, or refuses. The copies' last commit is
+# dated 2001-01-01, so that today's date cannot pass by chance.
 # Usage: clock_test.sh ROW TOP
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 row=$1
 top=$2
-need_git_checkout "$top"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-dated_clone "$top" "$work/clone"
+# Every row but the first dates a clone of this checkout.
+if [ "$row" != MalformedEpochStopsTheConfigure ]; then
+  need_git_checkout "$top"
+  dated_clone "$top" "$work/clone"
+fi
 
 # Configures the tree into a new build folder, with the environment given,
 # and prints the configure's output; its status is the configure's.
@@ -46,8 +49,9 @@ archive() { # folder
 
 case $row in
 MalformedEpochStopsTheConfigure)
+  # The tree itself: a configure that stops writes nothing into it.
   for value in abc ' 123' '123 ' 1e9 0x10 +5 -1; do
-    if output=$(configure "$work/clone" SOURCE_DATE_EPOCH="$value"); then
+    if output=$(configure "$top" SOURCE_DATE_EPOCH="$value"); then
       fail "SOURCE_DATE_EPOCH=\"$value\" did not stop the configure"
     fi
     grep -qF "SOURCE_DATE_EPOCH is \"$value\"" <<<"$output" \
