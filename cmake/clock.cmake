@@ -10,7 +10,8 @@
 #   3. the commit's time that a source archive carries in cmake/commit;
 #   4. now, which the build says in one line.
 # booklet_clock(TOP) sets BOOKLET_EPOCH, BOOKLET_CLOCK (caller, git, archive
-# or now) and BOOKLET_COMMIT (the commit's hash, or "" where none is known).
+# or now), BOOKLET_COMMIT (the commit's hash, or "" where none is known) and,
+# for now, BOOKLET_CLOCK_WHY, what was missing.
 # As a script it prints the three on one line, for script/release:
 #   cmake -DTOP=DIR -P cmake/clock.cmake
 
@@ -58,10 +59,17 @@ function(booklet_clock top)
     endif()
   endif()
 
+  set(why "")
   if(clock STREQUAL "")
     string(TIMESTAMP epoch "%s" UTC)
     set(clock now)
+    if(EXISTS ${top}/.git AND NOT GIT_FOUND)
+      set(why "SOURCE_DATE_EPOCH is unset, and git is not installed to read the last commit's time")
+    else()
+      set(why "Neither SOURCE_DATE_EPOCH, a git history nor a source archive's commit time")
+    endif()
   endif()
+  set(BOOKLET_CLOCK_WHY "${why}" PARENT_SCOPE)
   set(BOOKLET_EPOCH ${epoch} PARENT_SCOPE)
   set(BOOKLET_CLOCK ${clock} PARENT_SCOPE)
   set(BOOKLET_COMMIT "${commit}" PARENT_SCOPE)
