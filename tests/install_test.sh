@@ -12,7 +12,7 @@ what=$1
 build=$2
 v=$3
 top=$(pwd)
-released=$build/release-test/a/build/release
+release_dir=$build/release-test/a/build/release
 scratch=$(mktemp -d)
 chmod 755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
@@ -27,15 +27,16 @@ writes_the_booklet() {
 }
 # The release's own file, which the release test made.
 released() { # name
-  [ -f "$released/$1" ] || fail "there is no $released/$1: the release test makes it"
-  echo "$released/$1"
+  [ -f "$release_dir/$1" ] || fail "there is no $release_dir/$1: the release test makes it"
+  echo "$release_dir/$1"
 }
 # Makes a release artefact with its workflow preset, as a release is made,
 # and prints its path. Usage: artefact PRESET NAME
 artefact() {
   local clone=$build/release-test/a
   [ -d "$clone" ] || fail "there is no $clone: the release test makes it"
-  (cd "$clone" && cmake --workflow --preset "$1" --fresh) >"$scratch/workflow.log" 2>&1 \
+  (cd "$clone" && env -u SOURCE_DATE_EPOCH cmake --workflow --preset "$1" --fresh) \
+    >"$scratch/workflow.log" 2>&1 \
     || { cat "$scratch/workflow.log" >&2; fail "cmake --workflow --preset $1 failed"; }
   local made=$clone/build/$1/$2
   [ -f "$made" ] || fail "the $1 workflow made no $2"
