@@ -34,7 +34,7 @@ dated() { # day, tree, env...
   local day=$1 output
   shift
   output=$(configure "$@") || fail "the configure failed: $output"
-  if grep -q 'Neither SOURCE_DATE_EPOCH' <<<"$output"; then
+  if grep -q "the time stamps are today's" <<<"$output"; then
     fail "the configure says it has no clock: $output"
   fi
   [ "$(man_date "$work/build/booklet.1")" = "$day" ] \
@@ -69,7 +69,7 @@ AnotherUsersCheckoutIsDatedByItsCommit)
   output=$(cd "$work" && setpriv --reuid=65534 --regid=65534 --clear-groups \
     env -u SOURCE_DATE_EPOCH HOME="$work/build" cmake -S "$work/clone" -B "$work/build" 2>&1) \
     || fail "the configure as uid 65534 failed: $output"
-  ! grep -q 'Neither SOURCE_DATE_EPOCH' <<<"$output" || fail "it found no clock: $output"
+  ! grep -q "the time stamps are today's" <<<"$output" || fail "it found no clock: $output"
   [ "$(man_date "$work/build/booklet.1")" = "$dated_day" ] \
     || fail "the man page is dated $(man_date "$work/build/booklet.1"), not $dated_day"
   ;;

@@ -165,7 +165,7 @@ source)
     'cmake -S "$1" -B build && cmake --build build && cmake --install build --strip --prefix stage' \
     sh "$scratch/booklet-$v") >"$scratch/build.log" 2>&1 \
     || { cat "$scratch/build.log" >&2; fail "the packager's build failed"; }
-  ! grep -q 'Neither SOURCE_DATE_EPOCH' "$scratch/build.log" || fail "the build found no clock"
+  ! grep -q "the time stamps are today's" "$scratch/build.log" || fail "the build found no clock"
   page=$scratch/user/stage/share/man/man1/booklet.1
   [ "$(man_date "$page")" = "$dated_day" ] \
     || fail "the man page is dated $(man_date "$page"), not by the commit ($dated_day)"
