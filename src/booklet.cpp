@@ -17,8 +17,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 void contest();
@@ -26,17 +25,27 @@ void contest();
 #ifndef _WIN32
 // Started with standard input, output or error closed (2>&- in a shell, or by
 // a careless service), the first file opened would take that number, and a
-// message meant for standard error would land inside it. Each closed one is
-// opened on /dev/null first: one poll tells which are closed.
-static bool const standard_streams_open = [] {
-    pollfd streams[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 } };
-    if (poll(streams, 3, 0) < 0)
-        return false;
-    for (pollfd const& stream : streams)
-        if ((stream.revents & POLLNVAL) != 0 && open("/dev/null", O_RDWR) != stream.fd)
-            return false;
-    return true;
+// message meant for standard error would land inside it. Each open takes the
+// lowest free number, so opening until a number above 2 comes back holds
+// every closed one: with /dev/null where there is one, else with the root
+// folder read-only, where no write can land (a chroot or container without
+// /dev). Where nothing could hold a closed standard error, a file may take
+// its number, and no message is written to it.
+static bool const messages_to_stderr = [] {
+    for (;;) {
+        int held = open("/dev/null", O_RDWR);
+        if (held < 0)
+            held = open("/", O_RDONLY);
+        if (held < 0)
+            return fcntl(2, F_GETFD) != -1;
+        if (held > 2) {
+            close(held);
+            return true;
+        }
+    }
 }();
+#else
+static bool const messages_to_stderr = true;
 #endif
 
 // Both files are created or emptied before either is written. An open that
@@ -46,40 +55,56 @@ int const fout_error = fout.is_open() ? 0 : errno;
 std::ofstream pack("contest.sty");
 int const pack_error = pack.is_open() ? 0 : errno;
 
-// Whether both names lead to one regular file (a link from one to the other):
-// the two texts would then land in it one over the other. Windows gives every
-// file the same inode number, 0, so the check is left out there.
-static bool same_file(char const* a, char const* b)
+// One line on standard error; where it cannot take the line, the status
+// still tells.
+static void report(char const* name, char const* reason)
 {
-#ifndef _WIN32
-    struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev
-        && sa.st_ino == sb.st_ino;
-#else
-    (void)a, (void)b;
-    return false;
-#endif
+    if (messages_to_stderr)
+        std::fprintf(stderr, "booklet: cannot write %s: %s\n", name, reason);
 }
 
 // Closes the stream, so that a failure to flush shows, and reports a file that
 // did not reach the disk in full; a file known to be unwritable before that
 // is reported with its reason. Returns whether it did reach the disk.
-static bool finish(
-    std::ofstream& out, char const* name, int open_error, char const* reason = nullptr)
+static bool finish(std::ofstream& out, char const* name, int open_error)
 {
     int error = open_error;
-    if (reason == nullptr && error == 0) {
+    if (error == 0) {
         errno = 0;
         out.close();
         if (out)
             return true;
         error = errno;
     }
-    if (reason == nullptr)
-        reason = error != 0 ? std::strerror(error) : "write error";
-    // Where standard error cannot take the line, the status still tells.
-    std::fprintf(stderr, "booklet: cannot write %s: %s\n", name, reason);
+    report(name, error != 0 ? std::strerror(error) : "write error");
     return false;
+}
+
+// Whether the file starts with the document's first line. Written last, the
+// document lands over the start of the package where both names lead to one
+// file, whatever the file system says of inode numbers (FUSE, network file
+// systems and Windows may give none, or one to two files); a package name
+// that is a file of its own only ever holds package bytes, even while other
+// runs write in the same folder.
+static bool holds_the_document(char const* name)
+{
+    static char const first[] = R"(\documentclass{article})";
+    char head[sizeof first - 1];
+#ifndef _WIN32
+    // Not blocking: a pipe or terminal under that name gives nothing back.
+    int const in = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (in < 0)
+        return false;
+    bool const got = read(in, head, sizeof head) == ssize_t(sizeof head);
+    close(in);
+#else
+    std::FILE* const in = std::fopen(name, "rb");
+    if (in == nullptr)
+        return false;
+    bool const got = std::fread(head, 1, sizeof head, in) == sizeof head;
+    std::fclose(in);
+#endif
+    return got && std::memcmp(head, first, sizeof head) == 0;
 }
 
 int main()
@@ -94,13 +119,6 @@ int main()
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // One file under both names: only the package, written first, goes into
-    // it, and the document is reported. A stream in the bad state drops what
-    // is inserted, as one whose file did not open.
-    bool const one_file = fout_error == 0 && pack_error == 0 && same_file("yea.tex", "contest.sty");
-    if (one_file)
-        fout.setstate(std::ios::badbit);
-
     fout << R"(\documentclass{article}
 \usepackage{contest}
 
@@ -122,9 +140,18 @@ int main()
     contest();
 
     // The package is closed before the document; both are always tried.
-    bool const pack_ok = finish(pack, "contest.sty", pack_error);
-    bool const fout_ok = finish(
-        fout, "yea.tex", fout_error, one_file ? "it is the same file as contest.sty" : nullptr);
+    bool pack_ok = finish(pack, "contest.sty", pack_error);
+    bool fout_ok = finish(fout, "yea.tex", fout_error);
+    // One file under both names: the document is reported, and the package
+    // is written again, so that the file holds one whole text.
+    if (pack_ok && fout_ok && holds_the_document("contest.sty")) {
+        pack.open("contest.sty");
+        int const again_error = pack.is_open() ? 0 : errno;
+        contest();
+        pack_ok = finish(pack, "contest.sty", again_error);
+        report("yea.tex", "it is the same file as contest.sty");
+        fout_ok = false;
+    }
     return pack_ok && fout_ok ? 0 : 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -157,37 +158,108 @@ TEST_P(InterruptedWrite, IsRetriedOrReported)
 INSTANTIATE_TEST_SUITE_P(
     Faults, InterruptedWrite, testing::Combine(linux_builds(), both_files()), ByName());
 
-class EachBuild : public testing::TestWithParam<Build> { };
+// A surrounding that only mounts can make, in a mount namespace of its own,
+// as root: a shell script, run in a scratch folder, sets it up, runs the
+// program ("$0") and copies what must be checked into kept/. It exits with 99
+// where the surrounding cannot be made, and with 98 where it was made but
+// does not show what the row is about.
+struct Mounted {
+    char const* name;
+    char const* script;
+    std::vector<char const*> tools; // beyond unshare, mount and umount
+    int status;
+    std::string err; // all of standard error
+    std::vector<char const*> kept; // the files in kept/ that must be their expected copies
+};
 
-// A real file system with room for the package but not for the document: a
-// 4 KiB tmpfs, mounted in a mount namespace of its own. Catches what an
-// injected error cannot show: a disk that really fills up under a write.
-TEST_P(EachBuild, ATinyFileSystemTakesThePackageAndRefusesTheDocument)
+class InItsOwnMounts : public testing::TestWithParam<std::tuple<Build, Mounted>> { };
+
+// Catches what an injected error cannot show: a file system that behaves
+// otherwise than a disk, or a system without what the program leans on.
+TEST_P(InItsOwnMounts, NoFileHoldsAMixOrAMessage)
 {
-    NEED_BUILD(GetParam());
+    auto const& [build, row] = GetParam();
+    NEED_BUILD(build);
     if (geteuid() != 0)
-        SKIP_OR_FAIL("mounting a tmpfs needs root");
+        SKIP_OR_FAIL("mounting needs root");
     NEED_TOOLS("unshare", "mount", "umount");
+    for (char const* tool : row.tools)
+        if (!on_path(tool))
+            SKIP_OR_FAIL(tool << " is not installed");
+    if (std::find(row.tools.begin(), row.tools.end(), std::string("bindfs")) != row.tools.end()
+        && !fs::exists("/dev/fuse"))
+        SKIP_OR_FAIL("there is no /dev/fuse");
     Scratch scratch;
-    fs::create_directory(scratch.dir / "tiny");
     fs::create_directory(scratch.dir / "kept");
     // The namespace's mounts are made private, so that nothing reaches the
     // rest of the system. In a chroot the root is no mount point and cannot
-    // be made private; there the tmpfs is unmounted again by the same shell,
-    // which would also undo any copy of it elsewhere.
+    // be made private; there each script unmounts what it mounted, which
+    // would also undo any copy of it elsewhere.
     bool const private_root = run(scratch.dir, { "unshare", "--mount", "true" }).status == 0;
     Outcome const result = run(scratch.dir,
         { "unshare", "--mount", "--propagation", private_root ? "private" : "unchanged", "sh", "-c",
-            "mount -t tmpfs -o size=4k booklet-test tiny || exit 99; cd tiny; \"$0\"; status=$?; "
-            "cp -p yea.tex contest.sty ../kept/; cd ..; umount tiny; exit $status",
-            GetParam().program });
+            row.script, build.program });
 
-    ASSERT_NE(result.status, 99) << result.err;
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(
-        result.err, std::string("booklet: cannot write yea.tex: ") + std::strerror(ENOSPC) + "\n");
-    EXPECT_TRUE(matches_expected(scratch.dir / "kept" / "contest.sty", "contest.sty"));
+    ASSERT_NE(result.status, 99) << "the surrounding could not be made: " << result.err;
+    ASSERT_NE(result.status, 98) << "the surrounding does not show the fault: " << result.err;
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.err, row.err);
+    for (char const* name : row.kept)
+        EXPECT_TRUE(matches_expected(scratch.dir / "kept" / name, name));
 }
+
+std::string const same_file = "booklet: cannot write yea.tex: it is the same file as contest.sty\n";
+
+// With /dev an empty tmpfs, /dev/null cannot hold a closed standard error: the
+// run starts with 2 closed ("$0" 2>&-), and neither file may take it. /dev is
+// made private first, so that the tmpfs never covers the system's own.
+#define EMPTY_DEV                                                                                  \
+    "mount --make-rprivate /dev && mount -t tmpfs -o size=4k booklet-test /dev || exit 99; "
+
+Mounted const surroundings[] = {
+    // Room for the package but not for the document: a disk that really
+    // fills up under a write.
+    { "ATinyFileSystemTakesThePackageAndRefusesTheDocument",
+        "mkdir tiny; mount -t tmpfs -o size=4k booklet-test tiny || exit 99; cd tiny; \"$0\"; "
+        "status=$?; cp -p yea.tex contest.sty ../kept/; cd ..; umount tiny; exit $status",
+        {}, 1, std::string("booklet: cannot write yea.tex: ") + std::strerror(ENOSPC) + "\n",
+        { "contest.sty" } },
+    // The message about the package would land inside the document.
+    { "NoDevAndStandardErrorClosed",
+        "mkdir -p work/contest.sty; " EMPTY_DEV "cd work; \"$0\" 2>&-; status=$?; "
+        "cp yea.tex ../kept/; exit $status",
+        {}, 1, "", { "yea.tex" } },
+    // The same-file message would overwrite the start of the package.
+    { "NoDevAndStandardErrorClosedWithOneFileUnderBothNames",
+        "mkdir work; ln -s contest.sty work/yea.tex; " EMPTY_DEV "cd work; \"$0\" 2>&-; "
+        "status=$?; cp contest.sty ../kept/; exit $status",
+        {}, 1, "", { "contest.sty" } },
+    // Two mounts of one folder give one file two device numbers: the file
+    // would hold the document over the start of the package.
+    { "TwoMountsOfOneFolderAreOneFile",
+        "mkdir shared m1 m2 work; bindfs shared m1 && bindfs shared m2 || exit 99; "
+        "ln -s ../m1/f work/yea.tex; ln -s ../m2/f work/contest.sty; "
+        "cd work; \"$0\"; status=$?; cd ..; umount m1; umount m2; "
+        "cp shared/f kept/contest.sty; exit $status",
+        { "bindfs" }, 1, same_file, { "contest.sty" } },
+    // One mount over two tmpfs gives two files one device and inode number:
+    // the document would be reported, and lost.
+    { "TwoFilesWithOneInodeNumberAreTwo",
+        "mkdir -p top/a top/b view work; mount -t tmpfs -o size=64k booklet-a top/a "
+        "&& mount -t tmpfs -o size=64k booklet-b top/b || exit 99; "
+        ": >top/a/mine.tex; : >top/b/pkg.sty; bindfs top view || exit 99; "
+        "ln -s ../view/a/mine.tex work/yea.tex; ln -s ../view/b/pkg.sty work/contest.sty; "
+        "same=$(stat -L -c %d:%i work/yea.tex work/contest.sty | uniq | wc -l); "
+        "cd work; \"$0\"; status=$?; cd ..; "
+        "cp view/a/mine.tex kept/yea.tex; cp view/b/pkg.sty kept/contest.sty; "
+        "umount view; umount top/a; umount top/b; [ \"$same\" = 1 ] || exit 98; exit $status",
+        { "bindfs" }, 0, "", { "yea.tex", "contest.sty" } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, InItsOwnMounts,
+    testing::Combine(linux_builds(), testing::ValuesIn(surroundings)), ByName());
+
+class EachBuild : public testing::TestWithParam<Build> { };
 
 // Sixteen runs at once in one folder, as a script over many folders may
 // start them by mistake: each must succeed in silence and leave both files

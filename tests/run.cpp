@@ -285,7 +285,10 @@ std::map<std::string, FileCalls> trace_booklet(Build const& build)
             if (file_of.contains(fd))
                 files[file_of[fd]].close = here;
             file_of.erase(fd);
-        } else if (std::regex_search(args, p, path)) {
+        } else if (std::regex_search(args, p, path)
+            && (name == "creat" || args.find("O_WRONLY") != std::string::npos
+                || args.find("O_RDWR") != std::string::npos)) {
+            // Opens for writing only: a file that is read back keeps its first open.
             files[p[1]].open = here;
             file_of[here.result] = p[1];
         }

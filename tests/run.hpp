@@ -106,7 +106,8 @@ struct FileCalls {
 };
 
 // Runs the build once under strace in a fresh folder and follows each file it
-// writes from its open to its close, by file descriptor. Needs strace.
+// writes from its open for writing to its close, by file descriptor. Needs
+// strace.
 std::map<std::string, FileCalls> trace_booklet(Build const& build);
 
 // The rows of a table, and the builds, are known by their names: in each

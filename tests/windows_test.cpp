@@ -30,6 +30,7 @@ struct Row {
     char const* name;
     void (*setup)(fs::path const& dir);
     char const* unwritten; // the file that cannot be written, if any
+    char const* reason = nullptr; // the message's reason, where it is the program's own
 };
 
 class UnderWine : public testing::TestWithParam<Row> { };
@@ -57,6 +58,9 @@ TEST_P(UnderWine, BookletExeWritesWindowsLineEndings)
         std::regex const line(
             std::string("booklet: cannot write ") + row.unwritten + R"(: [^\r\n]+\r?\n)");
         EXPECT_TRUE(std::regex_match(result.err, line)) << result.err;
+        if (row.reason != nullptr) {
+            EXPECT_NE(result.err.find(row.reason), std::string::npos) << result.err;
+        }
     }
 }
 
@@ -73,6 +77,14 @@ INSTANTIATE_TEST_SUITE_P(Windows, UnderWine,
             [](fs::path const& dir) { fs::create_directory(dir / "yea.tex"); }, "yea.tex" },
         Row { "PackageIsADirectory",
             [](fs::path const& dir) { fs::create_directory(dir / "contest.sty"); }, "contest.sty" },
+        // Windows gives no inode numbers to tell one file under two names by:
+        // the file would hold the document over the start of the package.
+        Row { "DocumentHardLinkedToThePackage",
+            [](fs::path const& dir) {
+                write_file(dir / "contest.sty", std::string(5000, 'x'));
+                fs::create_hard_link(dir / "contest.sty", dir / "yea.tex");
+            },
+            "yea.tex", "it is the same file as contest.sty" },
         Row { "PackageOnAFullDisk",
             [](fs::path const& dir) { fs::create_symlink("/dev/full", dir / "contest.sty"); },
             "contest.sty" }),
