@@ -17,6 +17,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -25,13 +26,18 @@ void contest();
 #ifndef _WIN32
 // Started with standard input, output or error closed (2>&- in a shell, or by
 // a careless service), the first file opened would take that number, and a
-// message meant for standard error would land inside it. Each open takes the
-// lowest free number, so opening until a number above 2 comes back holds
-// every closed one: with /dev/null where there is one, else with the root
-// folder read-only, where no write can land (a chroot or container without
-// /dev). Where nothing could hold a closed standard error, a file may take
-// its number, and no message is written to it.
+// message meant for standard error would land inside it. One poll tells
+// whether any is closed. Each open takes the lowest free number, so opening
+// until a number above 2 comes back holds every closed one, even where poll
+// is refused: with /dev/null where there is one, else with the root folder
+// read-only, where no write can land (a chroot or container without /dev).
+// Where nothing could hold a closed standard error, a file may take its
+// number, and no message is written to it.
 static bool const messages_to_stderr = [] {
+    pollfd streams[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 } };
+    if (poll(streams, 3, 0) >= 0
+        && ((streams[0].revents | streams[1].revents | streams[2].revents) & POLLNVAL) == 0)
+        return true;
     for (;;) {
         int held = open("/dev/null", O_RDWR);
         if (held < 0)

@@ -259,6 +259,46 @@ Mounted const surroundings[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, InItsOwnMounts,
     testing::Combine(linux_builds(), testing::ValuesIn(surroundings)), ByName());
 
+// What the program does to keep a closed standard error out of its files,
+// refused by the system as a sandbox may refuse it. Each row starts the run
+// with standard error closed and the package a folder: the message about it
+// would land in the document, which takes number 2.
+struct Refusal {
+    char const* name;
+    std::vector<std::string> injected; // strace's -P and -e options
+};
+
+class RefusedWithStandardErrorClosed
+    : public testing::TestWithParam<std::tuple<Build, Refusal>> { };
+
+TEST_P(RefusedWithStandardErrorClosed, NoMessageLandsInTheDocument)
+{
+    auto const& [build, row] = GetParam();
+    NEED_BUILD(build);
+    NEED_TOOLS("strace");
+    Scratch scratch;
+    fs::create_directory(scratch.dir / "contest.sty");
+    std::vector<std::string> argv { "strace", "-qq", "-o", "/dev/null" };
+    argv.insert(argv.end(), row.injected.begin(), row.injected.end());
+    argv.push_back(build.program);
+    Outcome const result = run(scratch.dir, argv, { .streams = Streams::ErrorClosed });
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
+}
+
+Refusal const refusals[] = {
+    // The closed ones are found by opening instead.
+    { "PollRefused", { "-e", "inject=poll:error=EPERM" } },
+    // Nothing can hold number 2: no message may be written to it.
+    { "PollAndEveryHolderRefused",
+        { "-P", "/dev/null", "-P", "/", "-e", "trace=poll,openat", "-e", "inject=poll:error=EPERM",
+            "-e", "inject=openat:error=EACCES" } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, RefusedWithStandardErrorClosed,
+    testing::Combine(linux_builds(), testing::ValuesIn(refusals)), ByName());
+
 class EachBuild : public testing::TestWithParam<Build> { };
 
 // Sixteen runs at once in one folder, as a script over many folders may
