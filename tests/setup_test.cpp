@@ -8,21 +8,45 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// What dpkg-query answers in place of this machine's: -W -f=FORMAT PACKAGE.
+char const nothing_installed[] = "#!/bin/sh\nexit 1\n";
+// Every package on hold at its version, with each status field as dpkg gives it.
+char const all_held[] = "#!/bin/sh\nprintf '%s' \"${2#-f=}\" | sed 's/${Status}/hold ok installed/g; "
+                        "s/${db:Status-Status}/installed/g; s/${db:Status-Abbrev}/hi /g'\n";
+
+// Whether sudo is to be found: as on this machine, or made so by the test.
+enum class Sudo { AsHere, Present, Absent };
+
 struct Row {
     char const* name;
     std::vector<std::string> args;
     char const* os_release; // the system's identity, or nullptr for this machine's
-    bool nothing_installed; // dpkg-query finds no package
+    char const* dpkg_query; // a stand-in for dpkg-query, or nullptr for this machine's
     int status;
     char const* err; // what standard error starts with; the whole of it is one line
     char const* cdpath = nullptr; // a folder under the copy's, "." for the copy's own
+    Sudo sudo = Sudo::AsHere;
 };
+
+// The tools the script runs before it installs anything, where no other
+// program may be found.
+char const* const tools[] = { "dash", "dirname", "sed", "tr", "grep", "cat", "id", "apt-get" };
+
+std::string path_of(std::string const& tool)
+{
+    std::istringstream dirs(std::getenv("PATH"));
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0)
+            return (fs::path(dir) / tool).string();
+    return tool;
+}
 
 class SetupScript : public testing::TestWithParam<Row> { };
 
@@ -52,9 +76,22 @@ TEST_P(SetupScript, UnderDash)
         write_file(scratch.dir / "os-release", row.os_release);
         argv.push_back("SETUP_OS_RELEASE=" + (scratch.dir / "os-release").string());
     }
-    if (row.nothing_installed) {
-        write_file(scratch.dir / "bin" / "dpkg-query", "#!/bin/sh\nexit 1\n");
-        fs::permissions(scratch.dir / "bin" / "dpkg-query", fs::perms::all);
+    auto stand_in = [&](char const* name, char const* script) {
+        write_file(scratch.dir / "bin" / name, script);
+        fs::permissions(scratch.dir / "bin" / name, fs::perms::all);
+    };
+    if (row.dpkg_query != nullptr)
+        stand_in("dpkg-query", row.dpkg_query);
+    if (row.sudo == Sudo::Present)
+        stand_in("sudo", "#!/bin/sh\nexit 1\n");
+    if (row.sudo == Sudo::Absent) {
+        // Only the tools the script needs, so that no sudo is on the path.
+        NEED_TOOLS("dash", "apt-get");
+        for (char const* tool : tools)
+            if (!fs::exists(scratch.dir / "bin" / tool))
+                fs::create_symlink(path_of(tool), scratch.dir / "bin" / tool);
+        argv.push_back("PATH=" + (scratch.dir / "bin").string());
+    } else if (row.dpkg_query != nullptr || row.sudo == Sudo::Present) {
         argv.push_back("PATH=" + (scratch.dir / "bin").string() + ":" + std::getenv("PATH"));
     }
     argv.insert(argv.end(), { "dash", "script/setup" });
@@ -80,21 +117,32 @@ TEST_P(SetupScript, UnderDash)
 INSTANTIATE_TEST_SUITE_P(Setup, SetupScript,
     testing::Values(
         // Every tool is installed in CI, so nothing is missing there.
-        Row { "NothingMissingIsSilent", {}, nullptr, false, 0, "" },
-        Row { "UnknownPurposeIsNamed", { "frobnicate" }, nullptr, false, 2,
+        Row { "NothingMissingIsSilent", {}, nullptr, nullptr, 0, "" },
+        Row { "UnknownPurposeIsNamed", { "frobnicate" }, nullptr, nullptr, 2,
             "script/setup: unknown purpose 'frobnicate' (build, test, windows, deb, arm, release, bench)\n" },
-        Row { "ElsewhereBuildingNeedsOnlyTheTools", {}, "ID=fedora\n", false, 0, "" },
+        Row { "ElsewhereBuildingNeedsOnlyTheTools", {}, "ID=fedora\n", nullptr, 0, "" },
         Row { "ElsewhereTheTestsSayWhatToInstall", { "test" }, "ID=fedora\nID_LIKE=\"rhel\"\n",
-            false, 1,
+            nullptr, 1,
             "script/setup: this is not Debian or Ubuntu: install a C++20 compiler, CMake 3.25 or "
             "later and make" },
-        Row { "WithoutRootItSaysWhatToRun", {}, nullptr, true, 1,
+        Row { "WithoutRootItSaysWhatToRunWithSudo", {}, nullptr, nothing_installed, 1,
             "script/setup: missing g++ cmake make; install them with: sudo apt-get install "
-            "--no-install-recommends g++ cmake make\n" },
+            "--no-install-recommends g++ cmake make\n",
+            nullptr, Sudo::Present },
+        // Catches a hint that names a command this system does not have.
+        Row { "WithoutRootOrSudoItSaysWhatToRunAsRoot", {}, nullptr, nothing_installed, 1,
+            "script/setup: missing g++ cmake make; install them as root with: apt-get install "
+            "--no-install-recommends g++ cmake make\n",
+            nullptr, Sudo::Absent },
+        // Catches a package on hold taken for a missing one.
+        Row { "HeldPackagesCountAsInstalled", {}, nullptr, all_held, 0, "" },
+        // os-release may quote a value with single quotes as well as double.
+        Row { "SingleQuotedOsReleaseIsDebian", {}, "ID='debian'\n", nothing_installed, 1,
+            "script/setup: missing g++ cmake make; install them " },
         // Through CDPATH, cd script/.. would go to the other folder, say so on
         // standard output, and find no script/tex-packages there.
-        Row { "CdpathElsewhereIsIgnored", {}, nullptr, false, 0, "", "decoy" },
-        Row { "CdpathAtTheCheckoutIsSilent", {}, nullptr, false, 0, "", "." }),
+        Row { "CdpathElsewhereIsIgnored", {}, nullptr, nullptr, 0, "", "decoy" },
+        Row { "CdpathAtTheCheckoutIsSilent", {}, nullptr, nullptr, 0, "", "." }),
     ByName());
 
 } // namespace
