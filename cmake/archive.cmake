@@ -7,6 +7,11 @@ set(top ${CPACK_PACKAGE_FILE_NAME}) # the one folder that the archive unpacks in
 set(here ${CPACK_TOPLEVEL_DIRECTORY})
 set(out ${here}/${top}.${CPACK_BOOKLET_ARCHIVE})
 set(epoch $ENV{SOURCE_DATE_EPOCH})
+# What the archivers would read from the caller's environment and write into
+# the bytes: options for gzip, tar and zip.
+foreach(variable GZIP TAR_OPTIONS ZIP ZIPOPT)
+  unset(ENV{${variable}})
+endforeach()
 file(REMOVE ${out})
 execute_process(COMMAND chmod -R u=rwX,go=rX ${top} WORKING_DIRECTORY ${here}
   COMMAND_ERROR_IS_FATAL ANY)
@@ -22,7 +27,11 @@ else()
   if(NOT ZIP)
     message(FATAL_ERROR "zip is not installed: script/setup windows installs it")
   endif()
-  file(GLOB_RECURSE files RELATIVE ${here} ${here}/${top}/*)
+  # The members, found from inside the folder: a glob would read the
+  # folder's own path as a pattern where it holds "[" or "*".
+  execute_process(COMMAND find ${top} -type f WORKING_DIRECTORY ${here}
+    OUTPUT_VARIABLE files OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" files "${files}")
   list(SORT files)
   # A ZIP keeps times to two seconds, in the time zone's time (UTC, as cpack
   # runs here), and zip rounds an odd second up: round down first, so that

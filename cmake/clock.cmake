@@ -2,16 +2,19 @@
 # (the man page's date, the Windows program's header, every archive member),
 # so that one commit gives the same bytes whenever, wherever and by whomever
 # it is built. The first of:
-#   1. SOURCE_DATE_EPOCH, the caller's: a decimal, non-negative number of
-#      seconds since 1970-01-01 UTC; anything else stops here, and empty is
-#      as unset;
+#   1. SOURCE_DATE_EPOCH, the caller's: a decimal number of seconds since
+#      1970-01-01 UTC, with no sign and no leading zero (which a POSIX shell
+#      would read as octal), up to 4354819199, 2107-12-31 23:59:59, the last
+#      time a ZIP can hold; anything else stops here, and empty is as unset;
 #   2. the time of the last commit in this tree's own git history, whoever
 #      owns the checkout (never that of a repository the tree sits in);
 #   3. the commit's time that a source archive carries in cmake/commit;
 #   4. now, which the build says in one line.
 # booklet_clock(TOP) sets BOOKLET_EPOCH, BOOKLET_CLOCK (caller, git, archive
-# or now), BOOKLET_COMMIT (the commit's hash, or "" where none is known) and,
-# for now, BOOKLET_CLOCK_WHY, what was missing.
+# or now), BOOKLET_COMMIT (the commit's hash, or "" where none is known),
+# BOOKLET_CLOCK_FILES (the files of git's that name the commit: a new commit
+# or checkout changes one of them) and, for now, BOOKLET_CLOCK_WHY, what was
+# missing.
 # As a script it prints the three on one line, for script/release:
 #   cmake -DTOP=DIR -P cmake/clock.cmake
 
@@ -19,11 +22,14 @@ function(booklet_clock top)
   set(epoch "")
   set(clock "")
   set(commit "")
+  set(files "")
   set(caller "$ENV{SOURCE_DATE_EPOCH}")
   if(NOT caller STREQUAL "")
-    if(NOT caller MATCHES "^[0-9]+$")
-      message(FATAL_ERROR "SOURCE_DATE_EPOCH is \"${caller}\": it must be a decimal, non-negative "
-        "number of seconds since 1970-01-01 UTC, or unset")
+    string(LENGTH "${caller}" digits)
+    if(NOT caller MATCHES "^(0|[1-9][0-9]*)$" OR digits GREATER 10 OR caller GREATER 4354819199)
+      message(FATAL_ERROR "SOURCE_DATE_EPOCH is \"${caller}\": it must be a decimal number of "
+        "seconds since 1970-01-01 UTC, with no sign and no leading zero, from 0 to 4354819199 "
+        "(2107-12-31 23:59:59, the last time a ZIP can hold), or unset")
     endif()
     set(epoch ${caller})
     set(clock caller)
@@ -44,6 +50,23 @@ function(booklet_clock top)
           set(clock git)
         endif()
       endif()
+      # HEAD names a branch or a commit; the branch's own file, or packed-refs,
+      # names its commit. Those of them that exist.
+      execute_process(COMMAND ${GIT_EXECUTABLE} -c safe.directory=${top}
+          --git-dir=${top}/.git rev-parse --symbolic-full-name HEAD
+        OUTPUT_VARIABLE ref OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      set(names HEAD packed-refs)
+      if(ref MATCHES "^refs/")
+        list(APPEND names ${ref})
+      endif()
+      foreach(name IN LISTS names)
+        execute_process(COMMAND ${GIT_EXECUTABLE} -c safe.directory=${top}
+            --git-dir=${top}/.git rev-parse --path-format=absolute --git-path ${name}
+          OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        if(NOT path STREQUAL "" AND EXISTS "${path}")
+          list(APPEND files "${path}")
+        endif()
+      endforeach()
     endif()
   endif()
 
@@ -73,6 +96,7 @@ function(booklet_clock top)
   set(BOOKLET_EPOCH ${epoch} PARENT_SCOPE)
   set(BOOKLET_CLOCK ${clock} PARENT_SCOPE)
   set(BOOKLET_COMMIT "${commit}" PARENT_SCOPE)
+  set(BOOKLET_CLOCK_FILES "${files}" PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -54,7 +54,9 @@ package_of() { # path
   dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "${path#/usr}" 2>/dev/null \
     || fail "no package installed $path"
 }
-linked_statically() { ! readelf -l "$1" | grep -q 'interpreter'; }
+# grep reads to the end (no -q): a reader that stops early would kill the
+# writer with SIGPIPE, which pipefail counts as the pipeline's failure.
+linked_statically() { ! readelf -l "$1" | grep 'interpreter' >/dev/null; }
 
 # Every check but the first two takes what the release test made.
 case $what in default | install) ;; *) need_git_checkout "$top" ;; esac
@@ -73,7 +75,7 @@ default)
 install)
   cmake --install "$build" --strip --prefix "$scratch/prefix" >/dev/null
   [ -x "$scratch/prefix/bin/booklet" ] || fail "no bin/booklet in the install tree"
-  ! readelf -S "$scratch/prefix/bin/booklet" | grep -q '\.symtab' \
+  ! readelf -S "$scratch/prefix/bin/booklet" | grep '\.symtab' >/dev/null \
     || fail "the installed booklet is not stripped"
   page=$scratch/prefix/share/man/man1/booklet.1
   [ -f "$page" ] || fail "no share/man/man1/booklet.1 in the install tree"
@@ -124,7 +126,7 @@ linux-aarch64)
   tar -C "$scratch" -xzf "$(artefact linux-aarch64 "booklet-$v-linux-aarch64.tar.gz")"
   tree=$(unpacked)
   [ -f "$tree/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
-  readelf -h "$tree/bin/booklet" | grep -q 'Machine: *AArch64' || fail "bin/booklet is not for aarch64"
+  readelf -h "$tree/bin/booklet" | grep 'Machine: *AArch64' >/dev/null || fail "bin/booklet is not for aarch64"
   linked_statically "$tree/bin/booklet" || fail "bin/booklet needs a dynamic loader"
   writes_the_booklet qemu-aarch64-static "$tree/bin/booklet"
   ;;
@@ -186,22 +188,36 @@ buildinfo)
   head=$(git -C "$build/release-test/a" rev-parse HEAD)
   grep -qx "Commit: $head" "$info" || fail "the buildinfo does not give the commit $head"
   grep -qx "Source-Date-Epoch: $dated_epoch" "$info" || fail "the buildinfo does not give the clock"
-  # Every installed package, at the version dpkg-query reports.
-  installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package} (= ${Version})\n' \
-    | sed -n 's/^ii  *//p' | LC_ALL=C sort)
   listed=$(sed -n '/^Installed-Build-Depends:/,$ { s/^ \(.*\),\{0,1\}$/\1/p }' "$info" | sed 's/,$//')
-  [ "$installed" = "$listed" ] \
-    || fail "the buildinfo's packages are not the installed ones: $(diff <(echo "$installed") <(echo "$listed") | head -5)"
+  [ -n "$listed" ] || fail "the buildinfo lists no package"
+  # What the build used, not what the machine has: this one has TeX Live,
+  # wine, GoogleTest, clang and poppler for the tests, which no artefact is
+  # made with, and may have a booklet package installed from a build.
+  outside=$(grep -E '^(texlive|wine|libgtest|clang|poppler|latexmk|asymptote|lintian|booklet)[^ ]* ' <<<"$listed" || true)
+  [ -z "$outside" ] || fail "the buildinfo lists packages that the release does not use: $outside"
+  # Each listed package is installed here at that version.
+  while read -r package version; do
+    [ "$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$package" 2>/dev/null)" = "installed $version" ] \
+      || fail "the buildinfo lists $package at $version, which is not what is installed"
+  done < <(sed 's/ (= \(.*\))$/ \1/' <<<"$listed")
+  # The checksum and size of each artefact, the ones SHA256SUMS lists.
+  sums=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/ { /^ /p }' "$info")
+  [ "$(awk '{ print $3 }' <<<"$sums")" = "$(awk '{ print $2 }' "$release_dir/SHA256SUMS")" ] \
+    || fail "the buildinfo's checksums are not of the artefacts that SHA256SUMS lists: $sums"
+  while read -r sum size name; do
+    [ "$(sha256sum <"$release_dir/$name" | cut -d' ' -f1) $(stat -c %s "$release_dir/$name")" = "$sum $size" ] \
+      || fail "the buildinfo gives $name another checksum or size"
+  done <<<"$sums"
   # Among them, what decides the bytes: the compilers and their C and C++
-  # libraries, the cross ones too, binutils, CMake, the archivers, dpkg-dev
-  # and groff.
+  # libraries, the cross ones too, binutils, CMake, the archivers, dpkg-dev,
+  # file and groff.
   deciders=""
   for file in "$(command -v g++)" "$(g++ -print-file-name=libc.a)" "$(g++ -print-file-name=libstdc++.a)" \
     "$(command -v aarch64-linux-gnu-g++)" "$(aarch64-linux-gnu-g++ -print-file-name=libc.a)" \
     "$(command -v x86_64-w64-mingw32-g++)" "$(x86_64-w64-mingw32-g++ -print-file-name=libmsvcrt.a)" \
     "$(command -v ld)" "$(command -v aarch64-linux-gnu-ld)" "$(command -v x86_64-w64-mingw32-ld)" \
     "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" "$(command -v zip)" \
-    "$(command -v dpkg-shlibdeps)" "$(command -v groff)"; do
+    "$(command -v dpkg-shlibdeps)" "$(command -v file)" "$(command -v groff)"; do
     package=$(package_of "$file" | sed 's/: .*//; s/, .*//')
     deciders="$deciders $package"
     version=$(dpkg-query -W -f='${Version}' "$package")

@@ -2,14 +2,21 @@
 # Makes the release as a user would, in clones of this checkout whose last
 # commit is dated 2001-01-01, and checks that anyone can rebuild it bit for
 # bit. Run from the top of the source tree.
-# Usage: release_test.sh twice|epoch|from-source BUILD_DIR VERSION
-#   twice        makes it in two clones that differ in path, umask, time zone
-#                and locale, and compares every artefact; checks SHA256SUMS
-#                and that every member's time is the commit's
+# Usage: release_test.sh twice|epoch|refused|from-source|compare BUILD_DIR VERSION
+#   twice        makes it in two clones that differ in path (the second's holds
+#                a space, a non-ASCII letter, "[ ]", "$" and "="), umask, time
+#                zone, locale and the archivers' and compilers' variables, and
+#                compares every artefact; checks SHA256SUMS and that every
+#                member's time is the commit's
 #   epoch        makes it with the caller's SOURCE_DATE_EPOCH, and checks that
 #                every member's time is that
+#   refused      a SOURCE_DATE_EPOCH that no artefact can carry, and a path
+#                that CMake cannot take, stop it before anything is made
 #   from-source  makes it again from the first release's source archive,
-#                unpacked where there is no git history, and compares
+#                unpacked where there is no git history, under umask 027, and
+#                compares
+#   compare      script/compare against the first release's checksums and
+#                buildinfo: a match, and an artefact changed by hand
 # The first clone's release, BUILD_DIR/release-test/a/build/release, is what
 # the other release checks take and compare their own with.
 set -euo pipefail
@@ -53,7 +60,8 @@ first_difference() { # archive, archive, name to report
   la=$(TZ=UTC0 $listing "$a" | sed 's|Archive: .*||')
   lb=$(TZ=UTC0 $listing "$b" | sed 's|Archive: .*||')
   if [ "$la" != "$lb" ]; then
-    diff <(echo "$la") <(echo "$lb") | sed -n '2p;/^>/{p;q}' | sed "s|^|$name: the entry differs: |"
+    diff <(echo "$la") <(echo "$lb") | awk -v name="$name" '
+      NR == 2 || (/^>/ && !seen++) { print name ": the entry differs: " $0 }'
     return
   fi
   local ua ub
@@ -139,15 +147,19 @@ case $what in
 twice)
   a=$work/a
   b=$work/another/folder/b
+  b=$work/another/José [2026] \$x=y/b
   release "$a" 022 TZ=UTC LC_ALL=C
-  release "$b" 002 TZ=Asia/Tokyo LC_ALL=C.UTF-8
+  # Each variable would change the bytes if the release passed it on: gzip's
+  # block boundaries, tar's owners, zip's compression, the compiler's code.
+  release "$b" 077 TZ=Asia/Tokyo LC_ALL=C.UTF-8 GZIP=--rsyncable TAR_OPTIONS=--owner=1234 \
+    ZIPOPT=-0 CXXFLAGS=-O0 LDFLAGS=-Wl,--build-id=sha1
   ra=$a/build/release rb=$b/build/release
   [ "$(ls "$ra")" = "$(ls "$rb")" ] || fail "the releases hold different files: $(ls "$ra") against $(ls "$rb")"
   artefacts="booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz
     booklet-$v-windows-x86_64.zip booklet_${v}_amd64.deb booklet-$v.tar.gz
-    booklet-$v-template.zip booklet-$v.buildinfo"
+    booklet-$v-template.zip"
   # shellcheck disable=SC2086 # one word a file
-  for artefact in $artefacts SHA256SUMS; do
+  for artefact in $artefacts booklet-$v.buildinfo SHA256SUMS; do
     [ -f "$ra/$artefact" ] || fail "the release has no $artefact"
   done
   # shellcheck disable=SC2046 # one word a file
@@ -155,19 +167,75 @@ twice)
   (cd "$ra" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails"
   # shellcheck disable=SC2086 # one word a file
   [ "$(awk '{ print $2 }' "$ra/SHA256SUMS")" = "$(printf '%s\n' $artefacts | LC_ALL=C sort)" ] \
-    || fail "SHA256SUMS does not list the seven artefacts: $(cat "$ra/SHA256SUMS")"
+    || fail "SHA256SUMS does not list the six artefacts: $(cat "$ra/SHA256SUMS")"
   times_are "$ra" "$dated_epoch"
+  # Not a folder of the Debian package but 0755, whatever the umask.
+  modes=$(dpkg-deb -c "$rb/booklet_${v}_amd64.deb" | awk '/^d/ && $1 != "drwxr-xr-x"')
+  [ -z "$modes" ] || fail "the Debian package has folders that are not 0755: $modes"
   ;;
 epoch)
   c=$work/c
   release "$c" 022 SOURCE_DATE_EPOCH=1700000000
   times_are "$c/build/release" 1700000000
   # The man page is dated by the same clock: 1700000000 is 2023-11-14.
-  tar -xOf "$c"/build/release/booklet-*-linux-x86_64.tar.gz --wildcards '*/booklet.1' \
-    | grep -q '^\.TH BOOKLET 1 2023-11-14 ' || fail "the man page is not dated 2023-11-14"
+  # Read whole before it is searched: grep -q would stop reading at the first
+  # match, and tar, killed by SIGPIPE, would fail the pipeline.
+  page=$(tar -xOf "$c"/build/release/booklet-*-linux-x86_64.tar.gz --wildcards '*/booklet.1')
+  grep -q '^\.TH BOOKLET 1 2023-11-14 ' <<<"$page" || fail "the man page is not dated 2023-11-14"
   grep -qx 'Source-Date-Epoch: 1700000000' "$c"/build/release/*.buildinfo \
     || fail "the buildinfo does not give the caller's SOURCE_DATE_EPOCH"
   rm -rf "$c"
+  ;;
+refused)
+  # A refused value stops the release before anything is made: no artefact,
+  # no build folder.
+  c=$work/refused
+  release_refused() { # what the message must name, env...
+    local named=$1
+    shift
+    if (cd "$c" && env -u SOURCE_DATE_EPOCH "$@" script/release >release.log 2>&1); then
+      fail "script/release with $* did not stop"
+    fi
+    grep -qF -- "$named" "$c/release.log" || fail "script/release with $* does not name $named: $(cat "$c/release.log")"
+    local made
+    made=$(cd "$c" && find build -mindepth 1 -maxdepth 1 ! -name setup.log ! -name release.log 2>/dev/null || true)
+    [ -z "$made" ] || fail "script/release with $* left $made"
+  }
+  rm -rf "$c" && dated_clone "$top" "$c"
+  # A leading zero, which a shell reads as octal (or cannot read: 08); more
+  # than any artefact holds (a ZIP ends in 2107).
+  for value in 010 08 9223372036854775807 4354819200; do
+    release_refused "SOURCE_DATE_EPOCH is \"$value\"" SOURCE_DATE_EPOCH="$value"
+  done
+  c=$work/semi\;colon/refused
+  rm -rf "$c" && mkdir -p "$(dirname "$c")" && dated_clone "$top" "$c"
+  release_refused 'holds a ";", which CMake cannot take'
+  [ "$(grep -c . "$c/release.log")" = 1 ] || fail "the path is refused in more than one line: $(cat "$c/release.log")"
+  rm -rf "$work/refused" "$work/semi;colon"
+  ;;
+compare)
+  # Against the first release's published checksums and buildinfo, copied as
+  # a rebuilder downloads them.
+  ra=$work/a/build/release
+  d=$(mktemp -d)
+  trap 'rm -rf "$d"' EXIT
+  mkdir "$d/published"
+  cp "$ra/SHA256SUMS" "$ra"/booklet-$v.buildinfo "$d/published/"
+  output=$(script/compare "$d/published" "$ra") || fail "script/compare finds a difference in the release itself: $output"
+  for artefact in $(awk '{ print $2 }' "$ra/SHA256SUMS"); do
+    grep -qxF "$artefact: matches" <<<"$output" || fail "script/compare does not say that $artefact matches: $output"
+  done
+  # One artefact changed by hand, and a buildinfo whose gzip is another.
+  cp -r "$ra" "$d/rebuilt"
+  printf 'x' >>"$d/rebuilt/booklet-$v-template.zip"
+  sed -i 's/^ gzip (= [^)]*)/ gzip (= 0.0-booklet-test)/' "$d/published/booklet-$v.buildinfo"
+  if output=$(script/compare "$d/published" "$d/rebuilt"); then
+    fail "script/compare passes an artefact changed by hand: $output"
+  fi
+  grep -qxF "booklet-$v-template.zip: differs" <<<"$output" || fail "script/compare does not name the changed artefact: $output"
+  grep -qxF "booklet-$v-linux-x86_64.tar.gz: matches" <<<"$output" || fail "script/compare does not say what matches: $output"
+  grep -qF "gzip: 0.0-booklet-test in the buildinfo, $(dpkg-query -W -f='${Version}' gzip) here" <<<"$output" \
+    || fail "script/compare does not name the package that differs: $output"
   ;;
 from-source)
   # The release's source archive, unpacked where there is no git history,
@@ -176,7 +244,7 @@ from-source)
   d=$(mktemp -d)
   trap 'rm -rf "$d"' EXIT
   tar -xzf "$ra"/booklet-$v.tar.gz -C "$d"
-  release_in "$d/booklet-$v" 022
+  release_in "$d/booklet-$v" 027
   grep -q 'no git history here, so no source archive' "$d/booklet-$v/release.log" \
     || fail "script/release does not say why it makes no source archive"
   rd=$d/booklet-$v/build/release
