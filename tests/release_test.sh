@@ -147,7 +147,7 @@ case $what in
 twice)
   a=$work/a
   b=$work/another/folder/b
-  b=$work/another/José [2026] \$x=y/b
+  b="$work/another/José [2026] \$x=y/b"
   release "$a" 022 TZ=UTC LC_ALL=C
   # Each variable would change the bytes if the release passed it on: gzip's
   # block boundaries, tar's owners, zip's compression, the compiler's code.
