@@ -2,3 +2,15 @@
 # build's clock, and none depends on the time zone.
 set(ENV{SOURCE_DATE_EPOCH} ${CPACK_BOOKLET_EPOCH})
 set(ENV{TZ} UTC0)
+
+# cpack's Debian generator finds the files it staged with a glob, which reads
+# "[", "]", "*" and "?" in the build folder's path as a pattern and finds
+# nothing there: such a folder is reached through a link of a plain name,
+# which stays, since cpack copies the package through it after its last
+# script has run.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_PACKAGE_DIRECTORY MATCHES "[][*?]")
+  string(RANDOM LENGTH 16 key)
+  set(CPACK_BOOKLET_LINK /tmp/booklet-cpack-${key})
+  file(CREATE_LINK "${CPACK_PACKAGE_DIRECTORY}" ${CPACK_BOOKLET_LINK} SYMBOLIC)
+  set(CPACK_PACKAGE_DIRECTORY ${CPACK_BOOKLET_LINK})
+endif()
