@@ -233,8 +233,14 @@ buildinfo)
   printf 'APT::Get::Simulate "true";\n' >"$scratch/apt.conf"
   (cd "$(dirname "$info")" && APT_CONFIG=$scratch/apt.conf sh -c "$line") >"$scratch/apt.log" 2>&1 \
     || { tail -n 20 "$scratch/apt.log" >&2; fail "docs/release.md's line fails with these versions"; }
-  grep -Eq '^0 upgraded, 0 newly installed, (0 downgraded, )?0 to remove' "$scratch/apt.log" \
-    || fail "docs/release.md's line would change what is installed: $(grep 'upgraded,' "$scratch/apt.log")"
+  # It would install, change or remove none of the listed packages: they are
+  # here at those versions. (apt may still upgrade a package that the
+  # buildinfo does not list, which decides no byte.)
+  names=$(sed 's/ .*//; s/:.*//' <<<"$listed")
+  changed=$(awk '$1 == "Inst" || $1 == "Remv" { sub(/:.*/, "", $2); print $2 }' "$scratch/apt.log" \
+    | grep -Fxf <(echo "$names") || true)
+  [ -z "$changed" ] || fail "docs/release.md's line would change the listed packages: $changed"
+  grep -q '^Inst \|^Remv \|upgraded,' "$scratch/apt.log" || fail "apt simulated nothing: $(cat "$scratch/apt.log")"
   ;;
 *)
   fail "unknown check $what"

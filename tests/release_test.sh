@@ -251,7 +251,11 @@ from-source)
   [ ! -e "$rd/booklet-$v.tar.gz" ] || fail "a source archive was made without a git history"
   same_bytes "$ra" "$rd" booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz \
     booklet-$v-windows-x86_64.zip booklet_${v}_amd64.deb booklet-$v-template.zip \
-    booklet-$v.buildinfo || fail "the source archive does not rebuild the clone's artefacts"
+    || fail "the source archive does not rebuild the clone's artefacts"
+  # The same buildinfo, but for the source archive's checksum, which only the
+  # clone has.
+  diff <(grep -v " booklet-$v\.tar\.gz\$" "$ra/booklet-$v.buildinfo") "$rd/booklet-$v.buildinfo" >&2 \
+    || fail "the source archive's buildinfo differs from the clone's"
   ;;
 *)
   fail "unknown check $what"
