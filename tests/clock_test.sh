@@ -50,13 +50,19 @@ archive() { # folder
 case $row in
 MalformedEpochStopsTheConfigure)
   # The tree itself: a configure that stops writes nothing into it.
-  for value in abc ' 123' '123 ' 1e9 0x10 +5 -1; do
+  # A leading zero would be octal to a shell, and past 2107 no ZIP holds it.
+  for value in abc ' 123' '123 ' 1e9 0x10 +5 -1 010 08 00 9223372036854775807 4354819200 \
+    99999999999999999999999; do
     if output=$(configure "$top" SOURCE_DATE_EPOCH="$value"); then
       fail "SOURCE_DATE_EPOCH=\"$value\" did not stop the configure"
     fi
     grep -qF "SOURCE_DATE_EPOCH is \"$value\"" <<<"$output" \
       || fail "SOURCE_DATE_EPOCH=\"$value\" stopped it without naming the variable and the value: $output"
   done
+  ;;
+EpochAtEitherBoundDatesTheBuild)
+  dated 1970-01-01 "$work/clone" SOURCE_DATE_EPOCH=0
+  dated 2107-12-31 "$work/clone" SOURCE_DATE_EPOCH=4354819199
   ;;
 EmptyEpochIsTheCommitsTime)
   dated "$dated_day" "$work/clone" SOURCE_DATE_EPOCH=
@@ -85,6 +91,24 @@ ArchiveInsideAnotherRepositoryIsDatedByItsOwnCommit)
     -c commit.gpgsign=false commit -q --allow-empty -m "Packaging"
   archive "$work/packaging/upstream"
   dated "$dated_day" "$work/packaging/upstream/booklet"
+  ;;
+BuildFolderFollowsItsCommit)
+  # Configured at one commit, built after a later one, then after checking
+  # out the first again: each build is dated by the commit it builds, in the
+  # man page and in what cpack will date the archives by.
+  dated "$dated_day" "$work/clone"
+  GIT_AUTHOR_DATE="@1009843200 +0000" GIT_COMMITTER_DATE="@1009843200 +0000" \
+    git -C "$work/clone" -c user.name="booklet tests" -c user.email=booklet@example.org \
+    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "Dated 2002-01-01"
+  for step in 2002-01-01:1009843200 "$dated_day:$dated_epoch"; do
+    env -u SOURCE_DATE_EPOCH cmake --build "$work/build" >"$work/build.log" 2>&1 \
+      || { cat "$work/build.log" >&2; fail "the build failed"; }
+    [ "$(man_date "$work/build/booklet.1")" = "${step%%:*}" ] \
+      || fail "the man page is dated $(man_date "$work/build/booklet.1"), not ${step%%:*}"
+    grep -qx "set(CPACK_BOOKLET_EPOCH \"${step#*:}\")" "$work/build/CPackConfig.cmake" \
+      || fail "cpack would date the archives $(grep CPACK_BOOKLET_EPOCH "$work/build/CPackConfig.cmake"), not ${step#*:}"
+    git -C "$work/clone" checkout -q --detach HEAD~1
+  done
   ;;
 NoClockAtAllSaysSo)
   # The files alone, as a plain copy has them: no history, no archive's time.
