@@ -268,8 +268,8 @@ struct Refusal {
     std::vector<std::string> injected; // strace's -P and -e options
 };
 
-class RefusedWithStandardErrorClosed
-    : public testing::TestWithParam<std::tuple<Build, Refusal>> { };
+class RefusedWithStandardErrorClosed : public testing::TestWithParam<std::tuple<Build, Refusal>> {
+};
 
 TEST_P(RefusedWithStandardErrorClosed, NoMessageLandsInTheDocument)
 {

@@ -18,8 +18,9 @@ namespace {
 // What dpkg-query answers in place of this machine's: -W -f=FORMAT PACKAGE.
 char const nothing_installed[] = "#!/bin/sh\nexit 1\n";
 // Every package on hold at its version, with each status field as dpkg gives it.
-char const all_held[] = "#!/bin/sh\nprintf '%s' \"${2#-f=}\" | sed 's/${Status}/hold ok installed/g; "
-                        "s/${db:Status-Status}/installed/g; s/${db:Status-Abbrev}/hi /g'\n";
+char const all_held[]
+    = "#!/bin/sh\nprintf '%s' \"${2#-f=}\" | sed 's/${Status}/hold ok installed/g; "
+      "s/${db:Status-Status}/installed/g; s/${db:Status-Abbrev}/hi /g'\n";
 
 // Whether sudo is to be found: as on this machine, or made so by the test.
 enum class Sudo { AsHere, Present, Absent };

@@ -121,13 +121,14 @@ INSTANTIATE_TEST_SUITE_P(Typesetting, HeadingsAreColoured,
             "darkmidnightblue" }),
     ByName());
 
-// A folder with a fresh booklet, the figure fixture and, unless left out,
+// A folder with a fresh booklet, the example figure and, unless left out,
 // the stand-in modules.
 void figure_folder(fs::path const& dir, bool modules = true)
 {
     ASSERT_EQ(run_booklet(dir).status, 0);
-    for (char const* name : { "figure.tex", "olympiad.asy", "cse5.asy" })
-        if (modules || std::string(name) == "figure.tex")
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "figure.tex", dir / "figure.tex");
+    if (modules)
+        for (char const* name : { "olympiad.asy", "cse5.asy" })
             fs::copy_file(fs::path(FIXTURES_DIR) / name, dir / name);
 }
 
@@ -163,6 +164,20 @@ TEST(Figures, LatexmkWithTheExampleSetUpDoesItInOneCommand)
         = run(scratch.dir, { "latexmk", "-pdf", "-interaction=nonstopmode", "figure.tex" });
     EXPECT_EQ(made.status, 0) << made.out << made.err;
     expect_figure_placed(scratch.dir);
+}
+
+// As README.md says: without the modules, latexmk stops with status 12.
+TEST(Figures, WithoutTheThirdPartyModulesLatexmkStops)
+{
+    NEED_TOOLS("latexmk", "pdflatex", "asy");
+    Scratch scratch;
+    figure_folder(scratch.dir, false);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
+    Outcome const made
+        = run(scratch.dir, { "latexmk", "-pdf", "-interaction=nonstopmode", "figure.tex" });
+    EXPECT_EQ(made.status, 12) << made.out << made.err;
+    EXPECT_NE(made.err.find("Errors, so I did not complete making targets"), std::string::npos)
+        << made.err;
 }
 
 TEST(Figures, WithoutTheThirdPartyModulesAsyStops)
