@@ -208,11 +208,11 @@ TEST_P(WritesEachFile, InOneSystemCall)
 INSTANTIATE_TEST_SUITE_P(Booklet, WritesEachFile, testing::Values(libstdcxx, libcxx), ByName());
 
 // The limit that README.md and the man page give as an example, set as each
-// shell sets it: bash counts KiB, dash (and POSIX) 512-byte blocks. Catches
-// a sentence whose number holds in one shell only.
+// shell sets it: bash counts KiB, dash (and POSIX, and bash in POSIX mode)
+// 512-byte blocks. Catches a sentence whose number holds in one shell only.
 struct Shell {
     char const* name;
-    char const* shell;
+    std::vector<std::string> shell; // the shell and its options
     char const* limit; // what the shell's ulimit -f takes for 2 KiB
 };
 
@@ -221,10 +221,12 @@ class TheReadmesFileSizeLimit : public testing::TestWithParam<Shell> { };
 TEST_P(TheReadmesFileSizeLimit, TakesTheDocumentAndNotThePackage)
 {
     Shell const& row = GetParam();
-    NEED_TOOLS(row.shell);
+    NEED_TOOLS(row.shell.front().c_str());
     Scratch scratch;
-    Outcome const result = run(scratch.dir,
-        { row.shell, "-c", std::string("ulimit -f ") + row.limit + " && exec \"$0\"", BOOKLET });
+    std::vector<std::string> argv = row.shell;
+    argv.insert(
+        argv.end(), { "-c", std::string("ulimit -f ") + row.limit + " && exec \"$0\"", BOOKLET });
+    Outcome const result = run(scratch.dir, argv);
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
@@ -233,6 +235,8 @@ TEST_P(TheReadmesFileSizeLimit, TakesTheDocumentAndNotThePackage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TheReadmesFileSizeLimit,
-    testing::Values(Shell { "Bash", "bash", "2" }, Shell { "Dash", "dash", "4" }), ByName());
+    testing::Values(Shell { "Bash", { "bash" }, "2" }, Shell { "Dash", { "dash" }, "4" },
+        Shell { "BashInPosixMode", { "bash", "--posix" }, "4" }),
+    ByName());
 
 } // namespace

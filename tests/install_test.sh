@@ -134,9 +134,16 @@ windows)
   need x86_64-w64-mingw32-objdump groff unzip
   unzip -q "$(artefact windows "booklet-$v-windows-x86_64.zip")" -d "$scratch"
   tree=$(unpacked)
-  for file in booklet.exe README.md LICENSE booklet.txt; do
+  for file in booklet.exe README.txt LICENSE.txt booklet.txt; do
     [ -s "$tree/$file" ] || fail "the archive has no $file"
   done
+  # Texts for Notepad: every line ends in CR LF, and no link points at a
+  # file that the archive does not hold.
+  for file in README.txt LICENSE.txt booklet.txt; do
+    ! grep -q $'[^\r]$' "$tree/$file" || fail "$file has lines without a Windows line ending"
+  done
+  grep -q '^# booklet' "$tree/README.txt" || fail "README.txt is not the README"
+  ! grep -q '](' "$tree/README.txt" || fail "README.txt links to files it does not hold: $(grep '](' "$tree/README.txt")"
   grep -q '^NAME' "$tree/booklet.txt" || fail "booklet.txt is not the man page as text"
   ! grep -q $'\b' "$tree/booklet.txt" || fail "booklet.txt has overstriking in it"
   # Self-contained: it imports only what every Windows has.
