@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -491,6 +494,59 @@ TEST(Docs, EveryBlockHasItsRow)
         EXPECT_NE(std::find(claimed.begin(), claimed.end(), &block), claimed.end())
             << block.file << " has a block that no test runs or excuses:\n"
             << block.text;
+}
+
+// The sizes README.md gives are apt's plans on a minimal Debian 12, as
+// script/sizes makes them anew: catches a number typed once and left behind
+// by Debian's packages or by a change to what is installed.
+TEST(Docs, TheSizesAreAptsOwnPlan)
+{
+    NEED_TOOLS("apt-get", "dpkg-query");
+    if (run(SOURCE_DIR, { "apt-cache", "show", "dpkg" }).status != 0)
+        SKIP_OR_FAIL("apt has no package lists (apt-get update makes them)");
+    Outcome const measured = run(SOURCE_DIR, { "sh", "script/sizes" });
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    std::map<std::string, std::pair<int, int>> size; // megabytes, packages
+    std::string largest;
+    std::istringstream lines(measured.out);
+    for (std::string name; lines >> name;) {
+        int megabytes = 0, packages = 0;
+        lines >> megabytes >> packages;
+        size[name] = { megabytes, packages };
+        if (name == "recommends")
+            std::getline(lines, largest);
+    }
+    ASSERT_EQ(size.size(), 6u) << measured.out;
+    if (read_file("/etc/os-release").find("VERSION_ID=\"12\"") == std::string::npos) {
+        std::cout << "README.md gives Debian 12's sizes, and this is not Debian 12:\n"
+                  << measured.out;
+        return;
+    }
+    auto gb = [&](std::string const& name) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f GB", size[name].first / 1000.0);
+        return std::string(text);
+    };
+    auto tens = [&](int n) { return std::to_string((n + 5) / 10 * 10); };
+    std::string const readme = std::regex_replace(
+        read_file(fs::path(SOURCE_DIR) / "README.md"), std::regex("\\s+"), " ");
+    for (std::string const& said : {
+             "g++, cmake and make, about " + tens(size["build"].first) + " MB",
+             "about " + gb("tex") + " on a minimal Debian 12, " + gb("fonts-extra")
+                 + " of it `texlive-fonts-extra`",
+             "about " + gb("deb") + " and about " + tens(size["deb"].second) + " packages",
+             "which takes about " + gb("tex"),
+             "about " + gb("recommends") + " more (about " + tens(size["recommends"].second)
+                 + " packages)",
+             "about " + gb("test") + " on a minimal Debian 12",
+         })
+        EXPECT_NE(readme.find(said), std::string::npos) << "README.md does not say: " << said;
+    // The largest of what the recommended packages add, as README.md names them.
+    std::istringstream names(largest.substr(largest.find(':') + 1));
+    int named = 0;
+    for (std::string package; named < 3 && names >> package; ++named)
+        EXPECT_NE(readme.find("`" + package + "`"), std::string::npos)
+            << "README.md does not name " << package << ", among the largest: " << largest;
 }
 
 // The rows that run here; the others are excused above, with their reasons.
