@@ -176,8 +176,8 @@ TEST(Figures, WithoutTheThirdPartyModulesLatexmkStops)
     Outcome const made
         = run(scratch.dir, { "latexmk", "-pdf", "-interaction=nonstopmode", "figure.tex" });
     EXPECT_EQ(made.status, 12) << made.out << made.err;
-    EXPECT_NE(made.err.find("Errors, so I did not complete making targets"), std::string::npos)
-        << made.err;
+    EXPECT_NE(made.out.find("Errors, so I did not complete making targets"), std::string::npos)
+        << made.out;
 }
 
 TEST(Figures, WithoutTheThirdPartyModulesAsyStops)
