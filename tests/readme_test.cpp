@@ -522,25 +522,41 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
                   << measured.out;
         return;
     }
-    auto gb = [&](std::string const& name) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%.1f GB", size[name].first / 1000.0);
-        return std::string(text);
-    };
-    auto tens = [&](int n) { return std::to_string((n + 5) / 10 * 10); };
     std::string const readme = std::regex_replace(
         read_file(fs::path(SOURCE_DIR) / "README.md"), std::regex("\\s+"), " ");
-    for (std::string const& said : {
-             "g++, cmake and make, about " + tens(size["build"].first) + " MB",
-             "about " + gb("tex") + " on a minimal Debian 12, " + gb("fonts-extra")
-                 + " of it `texlive-fonts-extra`",
-             "about " + gb("deb") + " and about " + tens(size["deb"].second) + " packages",
-             "which takes about " + gb("tex"),
-             "about " + gb("recommends") + " more (about " + tens(size["recommends"].second)
-                 + " packages)",
-             "about " + gb("test") + " on a minimal Debian 12",
-         })
-        EXPECT_NE(readme.find(said), std::string::npos) << "README.md does not say: " << said;
+    // Each sentence, with the measures its numbers stand for, in MB or in
+    // packages: a number within 5% of apt's holds, as "about" says.
+    struct Said {
+        char const* sentence;
+        std::vector<std::pair<std::string, bool>> measures; // name, whether packages
+    };
+    Said const said[] = {
+        { R"(g\+\+, cmake and make, about ([0-9.]+) (MB))", { { "build", false } } },
+        { R"(about ([0-9.]+) (GB) on a minimal Debian 12, ([0-9.]+) (GB) of it `texlive-fonts-extra`)",
+            { { "tex", false }, { "fonts-extra", false } } },
+        { R"(about ([0-9.]+) (GB) and about ([0-9]+)() packages)",
+            { { "deb", false }, { "deb", true } } },
+        { R"(which takes about ([0-9.]+) (GB))", { { "tex", false } } },
+        { R"(about ([0-9.]+) (GB) more \(about ([0-9]+)() packages\))",
+            { { "recommends", false }, { "recommends", true } } },
+        { R"(about ([0-9.]+) (GB) on a minimal Debian 12, most of it TeX)", { { "test", false } } },
+    };
+    for (Said const& row : said) {
+        std::smatch found;
+        if (!std::regex_search(readme, found, std::regex(row.sentence))) {
+            ADD_FAILURE() << "README.md has no sentence " << row.sentence;
+            continue;
+        }
+        for (std::size_t i = 0; i < row.measures.size(); ++i) {
+            auto const& [name, packages] = row.measures[i];
+            double const stated
+                = std::stod(found[2 * i + 1]) * (found[2 * i + 2] == "GB" ? 1000 : 1);
+            double const measured = packages ? size[name].second : size[name].first;
+            EXPECT_NEAR(stated, measured, measured * 0.05)
+                << "README.md says " << found[0] << "; apt plans " << measured
+                << (packages ? " packages" : " MB") << " for " << name;
+        }
+    }
     // The largest of what the recommended packages add, as README.md names them.
     std::istringstream names(largest.substr(largest.find(':') + 1));
     int named = 0;
