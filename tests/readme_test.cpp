@@ -93,12 +93,14 @@ void simulated_install(fs::path const& dir, std::string text)
     EXPECT_NE(result.out.find(" newly installed"), std::string::npos) << result.out;
 }
 
-// The source tree without its build folder, as a reader's checkout is.
+// The source tree without its build folder, as a reader's checkout is:
+// writable, even where the tree it is copied from is not.
 void copy_of_the_tree(fs::path const& to)
 {
     fs::create_directories(to);
     Outcome const copied = run(to,
-        { "sh", "-c", "cd \"$0\" && tar --exclude=./build -cf - . | (cd \"$1\" && tar -xf -)",
+        { "sh", "-c",
+            "cd \"$0\" && tar --exclude=./build -cf - . | (cd \"$1\" && tar -xf -) && chmod -R u+w \"$1\"",
             SOURCE_DIR, to.string() });
     ASSERT_EQ(copied.status, 0) << copied.err;
 }
