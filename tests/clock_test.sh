@@ -68,9 +68,11 @@ EmptyEpochIsTheCommitsTime)
   dated "$dated_day" "$work/clone" SOURCE_DATE_EPOCH=
   ;;
 AnotherUsersCheckoutIsDatedByItsCommit)
-  # root owns the clone; uid 65534 configures it, as a build user would.
+  # root owns the clone; uid 65534 configures it, as a build user would. It
+  # is readable by others, as a shared checkout is, whatever the umask.
   [ "$(id -u)" = 0 ] || skip "configuring as another user needs root"
   need setpriv
+  chmod -R a+rX "$work/clone"
   mkdir "$work/build" && chown 65534:65534 "$work/build"
   output=$(cd "$work" && setpriv --reuid=65534 --regid=65534 --clear-groups \
     env -u SOURCE_DATE_EPOCH HOME="$work/build" cmake -S "$work/clone" -B "$work/build" 2>&1) \

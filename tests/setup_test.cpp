@@ -64,8 +64,19 @@ TEST_P(SetupScript, UnderDash)
             | fs::perms::others_read | fs::perms::others_exec);
     fs::create_directories(scratch.dir / "script");
     fs::create_directories(scratch.dir / "bin");
-    for (char const* file : { "setup", "tex-packages" })
+    // Readable by the user it runs as, whatever the umask the checkout was made under.
+    for (char const* file : { "setup", "tex-packages" }) {
         fs::copy_file(fs::path(SOURCE_DIR) / "script" / file, scratch.dir / "script" / file);
+        fs::permissions(scratch.dir / "script" / file,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                | fs::perms::others_read);
+    }
+    fs::permissions(scratch.dir / "script",
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(scratch.dir / "bin",
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
 
     std::vector<std::string> argv { "env" };
     if (row.cdpath != nullptr) {
@@ -75,6 +86,9 @@ TEST_P(SetupScript, UnderDash)
     }
     if (row.os_release != nullptr) {
         write_file(scratch.dir / "os-release", row.os_release);
+        fs::permissions(scratch.dir / "os-release",
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                | fs::perms::others_read);
         argv.push_back("SETUP_OS_RELEASE=" + (scratch.dir / "os-release").string());
     }
     auto stand_in = [&](char const* name, char const* script) {
