@@ -111,6 +111,12 @@ fs::path release_folder()
     return fs::path(BUILD_DIR) / "release-test" / "a" / "build" / "release";
 }
 
+// A file of that release, copied into dir as a user downloads it.
+void download(fs::path const& dir, std::string const& name)
+{
+    fs::copy_file(release_folder() / name, dir / name);
+}
+
 #define NEED_RELEASE()                                                                             \
     if (!fs::exists(release_folder() / "SHA256SUMS"))                                              \
         SKIP_OR_FAIL("there is no release: Release.TwoBuildsOfOneCommitAreTheSameBytes makes it "  \
@@ -189,9 +195,8 @@ Row const rows[] = {
             NEED_RELEASE();
             Scratch scratch;
             // One download beside the checksums, as a user has it.
-            fs::copy_file(release_folder() / "SHA256SUMS", scratch.dir / "SHA256SUMS");
-            fs::copy_file(release_folder() / "booklet-1.0.0-template.zip",
-                scratch.dir / "booklet-1.0.0-template.zip");
+            download(scratch.dir, "SHA256SUMS");
+            download(scratch.dir, "booklet-1.0.0-template.zip");
             Outcome const result = sh(scratch.dir, block.text);
             EXPECT_EQ(result.status, 0) << result.out << result.err;
             EXPECT_EQ(result.out, "booklet-1.0.0-template.zip: OK\n");
@@ -202,8 +207,7 @@ Row const rows[] = {
         [](Block const& block) {
             NEED_RELEASE();
             Scratch scratch;
-            fs::copy_file(release_folder() / "booklet-1.0.0-linux-x86_64.tar.gz",
-                scratch.dir / "booklet-1.0.0-linux-x86_64.tar.gz");
+            download(scratch.dir, "booklet-1.0.0-linux-x86_64.tar.gz");
             fs::create_directory(scratch.dir / "home"); // with no .local yet
             Outcome const result
                 = sh(scratch.dir, block.text, { "HOME=" + (scratch.dir / "home").string() });
@@ -215,8 +219,7 @@ Row const rows[] = {
         [](Block const& block) {
             NEED_RELEASE();
             Scratch scratch;
-            fs::copy_file(release_folder() / "booklet_1.0.0_amd64.deb",
-                scratch.dir / "booklet_1.0.0_amd64.deb");
+            download(scratch.dir, "booklet_1.0.0_amd64.deb");
             simulated_install(scratch.dir, block.text);
         } },
     { "RunOnWindows", "README.md", "C:\\Users\\me\\booklet-1.0.0-windows-x86_64\\booklet.exe",
@@ -457,7 +460,7 @@ Row const rows[] = {
             fs::copy(release_folder(), scratch.dir / "tree/build/release");
             fs::create_directory(scratch.dir / "tree/published");
             for (char const* file : { "SHA256SUMS", "booklet-1.0.0.buildinfo" })
-                fs::copy_file(release_folder() / file, scratch.dir / "tree/published" / file);
+                download(scratch.dir / "tree/published", file);
             Outcome const result = sh(scratch.dir / "tree", block.text);
             EXPECT_EQ(result.status, 0) << result.out << result.err;
             EXPECT_NE(result.out.find("booklet_1.0.0_amd64.deb: matches\n"), std::string::npos)
