@@ -61,8 +61,8 @@ Outcome run(fs::path const& dir, std::vector<std::string> const& argv, Surroundi
         rlimit const limit { rlim_t(around.file_size_limit), rlim_t(around.file_size_limit) };
         if ((around.file_size_limit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0)
             || chdir(dir.c_str()) != 0 || (around.remove_dir && rmdir(dir.c_str()) != 0) || null < 0
-            || dup2(null, 0) < 0 || dup2(fileno(out), 1) < 0 || dup2(fileno(err), 2) < 0
-            || fcntl(fileno(out), F_SETFD, FD_CLOEXEC) < 0
+            || dup2(null, 0) < 0 || dup2(around.output >= 0 ? around.output : fileno(out), 1) < 0
+            || dup2(fileno(err), 2) < 0 || fcntl(fileno(out), F_SETFD, FD_CLOEXEC) < 0
             || fcntl(fileno(err), F_SETFD, FD_CLOEXEC) < 0)
             _exit(126);
         int pipe_ends[2];
@@ -75,6 +75,9 @@ Outcome run(fs::path const& dir, std::vector<std::string> const& argv, Surroundi
             [[fallthrough]];
         case Streams::ErrorClosed:
             close(2);
+            break;
+        case Streams::OutputClosed:
+            close(1);
             break;
         case Streams::ErrorToAPipeWithNoReader:
             if (pipe(pipe_ends) != 0 || dup2(pipe_ends[1], 2) < 0)
@@ -115,6 +118,46 @@ Outcome run_booklet(Build const& build, fs::path const& dir, std::vector<std::st
 Outcome run_booklet(fs::path const& dir)
 {
     return run_booklet(libstdcxx, dir);
+}
+
+std::vector<Ended> at_once(std::vector<std::string> const& argv, fs::path const& dir, int count)
+{
+    std::vector<char*> args;
+    for (auto const& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    Scratch errors;
+    int go[2];
+    if (pipe(go) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    std::fflush(nullptr);
+    std::vector<pid_t> runs;
+    for (int i = 0; i < count; ++i) {
+        std::string const err = (errors.dir / std::to_string(i)).string();
+        pid_t const pid = fork();
+        if (pid == 0) {
+            char c;
+            close(go[1]);
+            int const to = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (read(go[0], &c, 1) < 0 || chdir(dir.c_str()) != 0 || to < 0 || dup2(to, 2) < 0)
+                _exit(126);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        EXPECT_GT(pid, 0) << "cannot start run " << i;
+        if (pid > 0)
+            runs.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    std::vector<Ended> ended;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        int status = 0;
+        EXPECT_EQ(waitpid(runs[i], &status, 0), runs[i]);
+        ended.push_back({ WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            read_file(errors.dir / std::to_string(i)) });
+    }
+    return ended;
 }
 
 bool in_ci()
@@ -257,26 +300,43 @@ std::string field(std::string const& report, std::string const& name)
     return std::regex_search(report, match, line) ? match[2].str() : "(no " + name + ")";
 }
 
+std::vector<Traced> trace_run(
+    Build const& build, fs::path const& dir, std::string const& syscalls, int* status)
+{
+    Scratch scratch;
+    fs::path const log = scratch.dir / "trace";
+    Outcome const traced = run(
+        dir, { "strace", "-qq", "-o", log.string(), "-e", "trace=" + syscalls, build.program });
+    EXPECT_NE(traced.status, -1) << traced.err;
+    if (status != nullptr)
+        *status = traced.status;
+
+    static std::regex const call(R"re(^(\w+)\((.*)\) += (-?\d+))re");
+    std::map<std::string, int> count; // calls so far, per system call
+    std::vector<Traced> calls;
+    std::istringstream lines(read_file(log));
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, m, call))
+            calls.push_back({ { m[1], ++count[m[1]], m[3] }, m[2] });
+    return calls;
+}
+
 std::map<std::string, FileCalls> trace_booklet(Build const& build)
 {
     Scratch scratch;
-    Outcome const traced = run(scratch.dir,
-        { "strace", "-qq", "-o", "trace", "-e", "trace=open,openat,creat,write,writev,close",
-            build.program });
-    EXPECT_EQ(traced.status, 0) << traced.err;
-
-    static std::regex const call(R"re(^(\w+)\((.*)\) += (-?\d+))re");
+    int status = 0;
+    auto const trace
+        = trace_run(build, scratch.dir, "open,openat,creat,write,writev,close", &status);
+    EXPECT_EQ(status, 0);
     static std::regex const path(R"re("([^"]+)")re");
-    std::map<std::string, int> count; // calls so far, per system call
     std::map<std::string, std::string> file_of; // open descriptor -> file name
     std::map<std::string, FileCalls> files;
-    std::istringstream lines(read_file(scratch.dir / "trace"));
-    std::smatch m, p;
-    for (std::string line; std::getline(lines, line);) {
-        if (!std::regex_search(line, m, call))
-            continue;
-        std::string const name = m[1], args = m[2];
-        Call const here { name, ++count[name], m[3] };
+    std::smatch p;
+    for (Traced const& traced : trace) {
+        Call const& here = traced.call;
+        std::string const& name = here.syscall;
+        std::string const& args = traced.args;
         std::string const fd = args.substr(0, args.find(','));
         if (name == "write" || name == "writev") {
             if (file_of.contains(fd))
@@ -294,4 +354,24 @@ std::map<std::string, FileCalls> trace_booklet(Build const& build)
         }
     }
     return files;
+}
+
+ReadBack read_back_of(std::vector<Traced> const& trace, std::string const& file)
+{
+    ReadBack found;
+    std::string fd;
+    for (Traced const& traced : trace) {
+        std::string const& name = traced.call.syscall;
+        if (fd.empty() && (name == "open" || name == "openat")
+            && traced.args.find("\"" + file + "\"") != std::string::npos
+            && traced.args.find("O_RDONLY") != std::string::npos && traced.call.result != "-1") {
+            found.open = traced.call;
+            fd = traced.call.result;
+        } else if (!fd.empty() && (name == "read" || name == "pread64")
+            && traced.args.substr(0, traced.args.find(',')) == fd) {
+            found.read = traced.call;
+            break;
+        }
+    }
+    return found;
 }

@@ -32,6 +32,7 @@ struct Outcome {
 enum class Streams {
     Captured, // input empty, output and error read into the Outcome
     ErrorClosed, // as 2>&- leaves them
+    OutputClosed, // as >&- leaves them
     AllClosed, // as <&- >&- 2>&- leaves them
     ErrorToAPipeWithNoReader, // as 2>&1 | true leaves error once true has ended
 };
@@ -42,6 +43,7 @@ struct Surroundings {
     bool remove_dir = false; // the folder is removed after entering it
     long file_size_limit = 0; // in bytes, as ulimit -f sets it; 0 for none
     Streams streams = Streams::Captured;
+    int output = -1; // a descriptor that standard output is, in place of capturing it
 };
 
 // Runs argv[0] (searched in PATH) with the working directory dir.
@@ -67,6 +69,17 @@ Outcome run_booklet(Build const& build, fs::path const& dir, std::vector<std::st
 
 // Runs the GCC build, which users get, in dir.
 Outcome run_booklet(fs::path const& dir);
+
+// How each of many runs, started at one moment, ended: its status (-1 for a
+// death by a signal) and all it wrote to standard error.
+struct Ended {
+    int status;
+    std::string err;
+};
+
+// Starts count runs of argv (argv[0] searched in PATH) in dir, all waiting
+// for one signal to go, so that they overlap, and returns how each ended.
+std::vector<Ended> at_once(std::vector<std::string> const& argv, fs::path const& dir, int count);
 
 bool on_path(std::string const& program);
 std::string read_file(fs::path const& path);
@@ -109,6 +122,28 @@ struct FileCalls {
 // writes from its open for writing to its close, by file descriptor. Needs
 // strace.
 std::map<std::string, FileCalls> trace_booklet(Build const& build);
+
+// One traced system call with its arguments, as strace prints them.
+struct Traced {
+    Call call;
+    std::string args;
+};
+
+// Runs the build once under strace in dir, as the folder stands, and returns
+// every call of the given system calls (strace's -e trace= set) in order,
+// and its exit status if asked. The trace is written outside dir. Needs
+// strace.
+std::vector<Traced> trace_run(
+    Build const& build, fs::path const& dir, std::string const& syscalls, int* status = nullptr);
+
+// The first call that reads a file back (read or pread64 of a descriptor
+// opened read-only on that name), and the open itself; nth is 0 where the
+// trace shows none.
+struct ReadBack {
+    Call open;
+    Call read;
+};
+ReadBack read_back_of(std::vector<Traced> const& trace, std::string const& file);
 
 // The rows of a table, and the builds, are known by their names: in each
 // case's name (ByName, for INSTANTIATE_TEST_SUITE_P) and in GoogleTest's
