@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,7 +19,11 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#else
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 void contest();
@@ -29,19 +34,19 @@ void contest();
 // message meant for standard error would land inside it. One poll tells
 // whether any is closed. Each open takes the lowest free number, so opening
 // until a number above 2 comes back holds every closed one, even where poll
-// is refused: with /dev/null where there is one, else with the root folder
-// read-only, where no write can land (a chroot or container without /dev).
-// Where nothing could hold a closed standard error, a file may take its
-// number, and no message is written to it.
+// is refused: with the root folder read-only, where no write can land, not
+// even one through a name that leads to the closed stream (/dev/stdout), else
+// with /dev/null. Where nothing could hold a closed standard error, a file
+// may take its number, and no message is written to it.
 static bool const messages_to_stderr = [] {
     pollfd streams[] = { { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 } };
     if (poll(streams, 3, 0) >= 0
         && ((streams[0].revents | streams[1].revents | streams[2].revents) & POLLNVAL) == 0)
         return true;
     for (;;) {
-        int held = open("/dev/null", O_RDWR);
+        int held = open("/", O_RDONLY);
         if (held < 0)
-            held = open("/", O_RDONLY);
+            held = open("/dev/null", O_RDWR);
         if (held < 0)
             return fcntl(2, F_GETFD) != -1;
         if (held > 2) {
@@ -69,48 +74,127 @@ static void report(char const* name, char const* reason)
         std::fprintf(stderr, "booklet: cannot write %s: %s\n", name, reason);
 }
 
-// Closes the stream, so that a failure to flush shows, and reports a file that
-// did not reach the disk in full; a file known to be unwritable before that
-// is reported with its reason. Returns whether it did reach the disk.
-static bool finish(std::ofstream& out, char const* name, int open_error)
+// Closes the stream, so that a failure to flush shows. Returns 0 where the
+// file reached the disk in full, else the reason: the open's, the system's,
+// or -1 where the stream gave none.
+static int finish(std::ofstream& out, int open_error)
 {
-    int error = open_error;
-    if (error == 0) {
-        errno = 0;
-        out.close();
-        if (out)
-            return true;
-        error = errno;
-    }
-    report(name, error != 0 ? std::strerror(error) : "write error");
-    return false;
+    if (open_error != 0)
+        return open_error;
+    errno = 0;
+    out.close();
+    if (out)
+        return 0;
+    return errno != 0 ? errno : -1;
 }
 
-// Whether the file starts with the document's first line. Written last, the
-// document lands over the start of the package where both names lead to one
-// file, whatever the file system says of inode numbers (FUSE, network file
-// systems and Windows may give none, or one to two files); a package name
-// that is a file of its own only ever holds package bytes, even while other
-// runs write in the same folder.
-static bool holds_the_document(char const* name)
+static void report_failure(char const* name, int error)
 {
-    static char const first[] = R"(\documentclass{article})";
-    char head[sizeof first - 1];
+    report(name, error > 0 ? std::strerror(error) : "write error");
+}
+
+// What a name leads to once both texts are written: whether the system could
+// say, whether it is a file that keeps each byte at its place (a pipe, FIFO,
+// terminal or device takes both texts one after the other), its identity,
+// and its first bytes. Only such a file is read, and at offset 0, so nothing
+// is taken from a reader or a terminal, and a run in the background is never
+// stopped for reading one.
+struct Seen {
+    bool known = false; // the system said what the name leads to
+    bool regular = false;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    char head[25];
+    std::size_t got = 0;
+    bool starts_with(char const* text) const
+    {
+        std::size_t const size = std::strlen(text);
+        return got >= size && std::memcmp(head, text, size) == 0;
+    }
+};
+
 #ifndef _WIN32
-    // Not blocking: a pipe or terminal under that name gives nothing back.
+static Seen look(char const* name)
+{
+    Seen seen;
+    struct stat status;
+    if (stat(name, &status) != 0)
+        return seen;
+    seen.known = true;
+    seen.regular = S_ISREG(status.st_mode);
+    seen.device = status.st_dev;
+    seen.file = status.st_ino;
+    if (!seen.regular)
+        return seen;
     int const in = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
-        return false;
-    bool const got = read(in, head, sizeof head) == ssize_t(sizeof head);
+        return seen;
+    ssize_t got;
+    do
+        got = pread(in, seen.head, sizeof seen.head, 0);
+    while (got < 0 && errno == EINTR);
     close(in);
+    seen.got = got > 0 ? std::size_t(got) : 0;
+    return seen;
+}
 #else
-    std::FILE* const in = std::fopen(name, "rb");
-    if (in == nullptr)
-        return false;
-    bool const got = std::fread(head, 1, sizeof head, in) == sizeof head;
-    std::fclose(in);
+static Seen look(char const* name)
+{
+    Seen seen;
+    // Read where reading is allowed; asked for nothing, the system still
+    // tells which file a name leads to.
+    DWORD const share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileA(
+        name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    bool const readable = file != INVALID_HANDLE_VALUE;
+    if (!readable)
+        file = CreateFileA(
+            name, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return seen;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file, &info)) {
+        seen.known = true;
+        seen.regular = GetFileType(file) == FILE_TYPE_DISK
+            && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        seen.device = info.dwVolumeSerialNumber;
+        seen.file = std::uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+        DWORD got = 0;
+        if (readable && seen.regular && ReadFile(file, seen.head, sizeof seen.head, &got, nullptr))
+            seen.got = got;
+    }
+    CloseHandle(file);
+    return seen;
+}
 #endif
-    return got && std::memcmp(head, first, sizeof head) == 0;
+
+// Whether yea.tex and contest.sty are one file under two names, once both are
+// written. Written last, the document lands over the start of the package in
+// such a file, whatever the file system says of inode numbers (FUSE, network
+// file systems and Windows may give none, or one to two files). Two files of
+// their own start with their own texts. Where the bytes cannot tell (a read
+// refused, or another run emptying or writing the file at that moment), the
+// system's file identities decide. Bytes that say two files while the
+// identities say one are read again: another run may have written between
+// the two reads.
+static bool one_file()
+{
+    static char const document_start[] = R"(\documentclass{article})";
+    static char const package_start[] = R"(\ProvidesPackage{contest})";
+    for (int tries = 0; tries < 3; ++tries) {
+        Seen const package = look("contest.sty");
+        Seen const document = look("yea.tex");
+        if (package.starts_with(document_start))
+            return true;
+        bool const one_identity = package.known && document.known && package.regular
+            && document.regular && package.device == document.device
+            && package.file == document.file;
+        if (!package.starts_with(package_start) || !document.starts_with(document_start))
+            return one_identity;
+        if (!one_identity)
+            return false;
+    }
+    return false;
 }
 
 int main()
@@ -146,19 +230,25 @@ int main()
     contest();
 
     // The package is closed before the document; both are always tried.
-    bool pack_ok = finish(pack, "contest.sty", pack_error);
-    bool fout_ok = finish(fout, "yea.tex", fout_error);
-    // One file under both names: the document is reported, and the package
-    // is written again, so that the file holds one whole text.
-    if (pack_ok && fout_ok && holds_the_document("contest.sty")) {
+    int package_failure = finish(pack, pack_error);
+    int const document_failure = finish(fout, fout_error);
+    // One file under both names, where the package was opened and the
+    // document reached the file: the package is written again, so that the
+    // file holds one whole text, and the document is reported.
+    bool const same = pack_error == 0 && document_failure == 0 && one_file();
+    if (same) {
         pack.open("contest.sty");
         int const again_error = pack.is_open() ? 0 : errno;
         contest();
-        pack_ok = finish(pack, "contest.sty", again_error);
-        report("yea.tex", "it is the same file as contest.sty");
-        fout_ok = false;
+        package_failure = finish(pack, again_error);
     }
-    return pack_ok && fout_ok ? 0 : 1;
+    if (package_failure != 0)
+        report_failure("contest.sty", package_failure);
+    if (same)
+        report("yea.tex", "it is the same file as contest.sty");
+    else if (document_failure != 0)
+        report_failure("yea.tex", document_failure);
+    return package_failure == 0 && document_failure == 0 && !same ? 0 : 1;
 }
 
 void contest()

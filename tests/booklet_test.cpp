@@ -98,7 +98,9 @@ TEST_P(ReportsWhatItCannotWrite, AndWritesTheOtherFile)
     for (char const* name : { "yea.tex", "contest.sty" }) {
         fs::path const file = dir / name;
         std::error_code none;
-        if (!fs::is_regular_file(file)
+        // A link leads elsewhere (to the other name, or to the test's own
+        // output): what it leads to is checked where it is named.
+        if (fs::is_symlink(file) || !fs::is_regular_file(file)
             || (row.complete != nullptr && fs::equivalent(file, dir / row.complete, none)))
             continue;
         std::string const text = read_file(file);
@@ -156,6 +158,12 @@ Failure const failures[] = {
         { .streams = Streams::ErrorClosed } },
     { "AllStandardStreamsClosed", package_is_a_directory, "", "yea.tex",
         { .streams = Streams::AllClosed } },
+    // A name that leads to a closed standard output (booklet >&-) would be
+    // written into whatever holds its number, and lost.
+    { "PackageLinksToAClosedStandardOutput",
+        [](fs::path const& dir) { fs::create_symlink("/dev/stdout", dir / "contest.sty"); },
+        "booklet: cannot write contest.sty: Is a directory\n", "yea.tex",
+        { .streams = Streams::OutputClosed } },
     // A message to a pipe with no reader would kill the run with SIGPIPE
     // before the document is written.
     { "StandardErrorAPipeWithNoReader", package_is_a_directory, "", "yea.tex",
@@ -234,9 +242,39 @@ TEST_P(TheReadmesFileSizeLimit, TakesTheDocumentAndNotThePackage)
     EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
 }
 
+Shell const bash { "Bash", { "bash" }, "2" }, dash { "Dash", { "dash" }, "4" };
+
 INSTANTIATE_TEST_SUITE_P(Limits, TheReadmesFileSizeLimit,
-    testing::Values(Shell { "Bash", { "bash" }, "2" }, Shell { "Dash", { "dash" }, "4" },
-        Shell { "BashInPosixMode", { "bash", "--posix" }, "4" }),
-    ByName());
+    testing::Values(bash, dash, Shell { "BashInPosixMode", { "bash", "--posix" }, "4" }), ByName());
+
+class OneFileUnderTheLimit : public testing::TestWithParam<std::tuple<Build, Shell>> { };
+
+// One file under both names, and the package cut short by the limit:
+// catches a run that names only contest.sty, while yea.tex, not named and so
+// promised whole, holds the document over part of the package.
+TEST_P(OneFileUnderTheLimit, IsReportedUnderBothNames)
+{
+    auto const& [build, shell] = GetParam();
+    NEED_BUILD(build);
+    NEED_TOOLS(shell.shell.front().c_str());
+    Scratch scratch;
+    fs::create_symlink("contest.sty", scratch.dir / "yea.tex");
+    std::vector<std::string> argv = shell.shell;
+    argv.insert(argv.end(),
+        { "-c", std::string("ulimit -f ") + shell.limit + " && exec \"$0\"", build.program });
+    Outcome const result = run(scratch.dir, argv);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+        std::string("booklet: cannot write contest.sty: ") + std::strerror(EFBIG)
+            + "\nbooklet: cannot write yea.tex: it is the same file as contest.sty\n");
+    std::string const text = read_file(scratch.dir / "contest.sty");
+    EXPECT_EQ(text.size(), 2048u);
+    EXPECT_EQ(text, read_file(fs::path(EXPECTED_DIR) / "contest.sty").substr(0, text.size()))
+        << "the file holds more than the start of the package";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, OneFileUnderTheLimit,
+    testing::Combine(testing::Values(libstdcxx, libcxx), testing::Values(bash, dash)), ByName());
 
 } // namespace

@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -254,6 +258,14 @@ Mounted const surroundings[] = {
         "cp view/a/mine.tex kept/yea.tex; cp view/b/pkg.sty kept/contest.sty; "
         "umount view; umount top/a; umount top/b; [ \"$same\" = 1 ] || exit 98; exit $status",
         { "bindfs" }, 0, "", { "yea.tex", "contest.sty" } },
+    // One file under both names in a view that lets nobody read it, as an
+    // ordinary user meets it: the read-back is refused.
+    { "OneFileInAViewThatNobodyMayRead",
+        "mkdir real view; cp \"$0\" booklet; chmod 755 . booklet; chown 65534:65534 real; "
+        "bindfs -o allow_other --perms=a-r real view || exit 99; ln -s contest.sty real/yea.tex; "
+        "cd view; setpriv --reuid=65534 --regid=65534 --clear-groups ../booklet; status=$?; "
+        "cd ..; umount view; cp real/contest.sty kept/; exit $status",
+        { "bindfs", "setpriv" }, 1, same_file, { "contest.sty" } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, InItsOwnMounts,
@@ -299,6 +311,128 @@ Refusal const refusals[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, RefusedWithStandardErrorClosed,
     testing::Combine(linux_builds(), testing::ValuesIn(refusals)), ByName());
 
+void nothing(fs::path const&) { }
+
+// One file under both names, as a user makes it by mistake.
+struct Pair {
+    char const* name;
+    void (*make)(fs::path const& dir);
+};
+
+Pair const by_symlink { "DocumentLinksToThePackage",
+    [](fs::path const& dir) { fs::create_symlink("contest.sty", dir / "yea.tex"); } };
+Pair const by_hard_link { "DocumentHardLinkedToThePackage", [](fs::path const& dir) {
+                             write_file(dir / "contest.sty", std::string(5000, 'x'));
+                             fs::create_hard_link(dir / "contest.sty", dir / "yea.tex");
+                         } };
+
+// A read-back refused by the system: the call that reads contest.sty back,
+// found in a trace of a run on the same pair, fails.
+struct ReadBackFault {
+    char const* name;
+    bool on_open; // the open that reads it back fails, else the read
+    char const* error;
+};
+
+class ReadBackRefused : public testing::TestWithParam<std::tuple<Build, Pair, ReadBackFault>> { };
+
+// Catches a read-back that fails and is taken to mean two files: the run
+// succeeds in silence, and the file holds the document over the start of
+// the package.
+TEST_P(ReadBackRefused, StillFindsOneFileUnderBothNames)
+{
+    auto const& [build, pair, fault] = GetParam();
+    NEED_BUILD(build);
+    NEED_TOOLS("strace");
+    Scratch traced;
+    pair.make(traced.dir);
+    ReadBack const back
+        = read_back_of(trace_run(build, traced.dir, "open,openat,read,pread64"), "contest.sty");
+    Call const call = fault.on_open ? back.open : back.read;
+    ASSERT_NE(call.nth, 0) << "a clean run on the pair reads no contest.sty back";
+
+    Scratch scratch;
+    pair.make(scratch.dir);
+    Outcome const result = run(scratch.dir,
+        { "strace", "-qq", "-o", "/dev/null", "-e",
+            "inject=" + call.syscall + ":error=" + fault.error
+                + ":when=" + std::to_string(call.nth),
+            build.program });
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, same_file);
+    EXPECT_TRUE(matches_expected(scratch.dir / "contest.sty", "contest.sty"));
+}
+
+ReadBackFault const read_back_faults[] = {
+    { "OpenRefused", true, "EACCES" },
+    { "OpenOutOfDescriptors", true, "EMFILE" },
+    { "ReadFails", false, "EIO" },
+    { "ReadInterrupted", false, "EINTR" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReadBackRefused,
+    testing::Combine(linux_builds(), testing::Values(by_symlink, by_hard_link),
+        testing::ValuesIn(read_back_faults)),
+    ByName());
+
+// The user who runs booklet, and the program as that user may start it:
+// under root, nobody (uid 65534), with a copy of the program that nobody
+// can run, wherever the build folder is.
+struct AsAUser {
+    Scratch scratch;
+    fs::path dir = scratch.dir / "work";
+    std::vector<std::string> command;
+    explicit AsAUser(Build const& build)
+    {
+        fs::create_directory(dir);
+        fs::permissions(scratch.dir, fs::perms(0755));
+        fs::copy_file(build.program, scratch.dir / "booklet");
+        fs::permissions(scratch.dir / "booklet", fs::perms(0755));
+        if (geteuid() == 0) {
+            command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+            EXPECT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+        }
+        command.push_back((scratch.dir / "booklet").string());
+    }
+    void own(fs::path const& file) const
+    {
+        if (geteuid() == 0) {
+            EXPECT_EQ(lchown(file.c_str(), 65534, 65534), 0);
+        }
+    }
+};
+
+class UnreadableFile : public testing::TestWithParam<std::tuple<Build, Pair>> { };
+
+// One file under both names that its user may write but not read (mode
+// 0200): catches a read-back whose refusal passes for two files.
+TEST_P(UnreadableFile, UnderBothNamesIsStillOneFile)
+{
+    auto const& [build, pair] = GetParam();
+    NEED_BUILD(build);
+    if (geteuid() == 0) {
+        NEED_TOOLS("setpriv");
+    }
+    AsAUser user(build);
+    pair.make(user.dir);
+    fs::path const file = user.dir / "contest.sty";
+    if (!fs::exists(file))
+        write_file(file, "");
+    user.own(file);
+    user.own(user.dir / "yea.tex");
+    fs::permissions(file, fs::perms(0200));
+    Outcome const result = run(user.dir, user.command);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, same_file);
+    fs::permissions(file, fs::perms(0600));
+    EXPECT_TRUE(matches_expected(file, "contest.sty"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnreadableFile,
+    testing::Combine(linux_builds(), testing::Values(by_symlink, by_hard_link)), ByName());
+
 class EachBuild : public testing::TestWithParam<Build> { };
 
 // Sixteen runs at once in one folder, as a script over many folders may
@@ -310,41 +444,210 @@ class EachBuild : public testing::TestWithParam<Build> { };
 TEST_P(EachBuild, SixteenRunsAtOnceInOneFolderAllSucceed)
 {
     NEED_BUILD(GetParam());
-    char const* const program = GetParam().program;
     Scratch scratch;
     fs::path const dir = scratch.dir / "work";
     fs::create_directory(dir);
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> runs;
-    for (int i = 0; i < 16; ++i) {
-        std::string const err = (scratch.dir / ("err-" + std::to_string(i))).string();
-        pid_t const pid = fork();
-        if (pid == 0) {
-            // Wait for the start, so that the runs overlap.
-            char c;
-            close(go[1]);
-            int const errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (read(go[0], &c, 1) < 0 || chdir(dir.c_str()) != 0 || errors < 0
-                || dup2(errors, 2) < 0)
-                _exit(126);
-            execl(program, program, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ASSERT_GT(pid, 0);
-        runs.push_back(pid);
-    }
-    close(go[0]);
-    close(go[1]);
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        int status = 0;
-        ASSERT_EQ(waitpid(runs[i], &status, 0), runs[i]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << i << ": " << status;
-        EXPECT_EQ(read_file(scratch.dir / ("err-" + std::to_string(i))), "") << "run " << i;
+    auto const ended = at_once(GetParam().command(), dir, 16);
+    for (std::size_t i = 0; i < ended.size(); ++i) {
+        EXPECT_EQ(ended[i].status, 0) << "run " << i;
+        EXPECT_EQ(ended[i].err, "") << "run " << i;
     }
     EXPECT_TRUE(matches_expected(dir / "yea.tex", "yea.tex"));
     EXPECT_TRUE(matches_expected(dir / "contest.sty", "contest.sty"));
 }
+
+// Runs at once in one folder, wave after wave: every run must say what
+// became of its files, whatever the others are doing to them at that
+// moment.
+struct Crowd {
+    char const* name;
+    void (*make)(fs::path const& dir);
+    int waves;
+    int runs; // at once, in each wave
+    int status;
+    std::string err;
+    std::vector<char const*> whole; // the files that end as their expected copies
+};
+
+class ManyRunsAtOnce : public testing::TestWithParam<std::tuple<Build, Crowd>> { };
+
+// Catches a run that reads the file back just after another emptied or
+// wrote it, and takes one file for two (status 0 in silence, the document
+// over the package) or two files for one (a document reported, and lost).
+TEST_P(ManyRunsAtOnce, EachSaysWhatBecameOfItsFiles)
+{
+    auto const& [build, row] = GetParam();
+    NEED_BUILD(build);
+    Scratch scratch;
+    row.make(scratch.dir);
+    int wrong = 0;
+    for (int wave = 0; wave < row.waves; ++wave)
+        for (Ended const& ended : at_once(build.command(), scratch.dir, row.runs))
+            if (ended.status != row.status || ended.err != row.err) {
+                if (wrong++ < 3)
+                    ADD_FAILURE() << "in wave " << wave + 1 << " a run ended with " << ended.status
+                                  << " and said \"" << ended.err << "\"";
+            }
+    EXPECT_EQ(wrong, 0) << "runs of " << row.waves * row.runs << " that said something else";
+    for (char const* name : row.whole)
+        EXPECT_TRUE(matches_expected(scratch.dir / name, name));
+}
+
+Crowd const crowds[] = {
+    { "TwoFilesTwoHundredAtOnce", nothing, 5, 200, 0, "", { "yea.tex", "contest.sty" } },
+    { "OneFileBySymlinkTwoAtATime", by_symlink.make, 300, 2, 1, same_file, { "contest.sty" } },
+    { "OneFileBySymlinkFiftyAtOnce", by_symlink.make, 10, 50, 1, same_file, { "contest.sty" } },
+    { "OneFileByHardLinkTwoAtATime", by_hard_link.make, 300, 2, 1, same_file, { "contest.sty" } },
+    { "OneFileByHardLinkFiftyAtOnce", by_hard_link.make, 10, 50, 1, same_file, { "contest.sty" } },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ManyRunsAtOnce, testing::Combine(linux_builds(), testing::ValuesIn(crowds)), ByName());
+
+// All that can be read from a descriptor without waiting.
+std::string drain(int fd)
+{
+    std::string text;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    return text;
+}
+
+std::string const package_text = read_file(fs::path(EXPECTED_DIR) / "contest.sty");
+
+// contest.sty a FIFO whose reader reads only once the run is over: catches
+// a read-back that takes the package's first bytes from the reader.
+TEST_P(EachBuild, AFifoReaderGetsTheWholePackage)
+{
+    NEED_BUILD(GetParam());
+    Scratch scratch;
+    fs::path const fifo = scratch.dir / "contest.sty";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int const reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Outcome const result = run_booklet(GetParam(), scratch.dir);
+    std::string const got = drain(reader);
+    close(reader);
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(got.size(), package_text.size());
+    EXPECT_TRUE(got == package_text) << "the reader got something else than the package";
+    EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
+}
+
+// contest.sty a link to /dev/stdout, as booklet | cat makes it, into a pipe
+// that already holds text: catches a read-back that takes that text, or
+// that takes it for the document and reports one file.
+TEST_P(EachBuild, APipeGetsItsEarlierTextThenThePackage)
+{
+    NEED_BUILD(GetParam());
+    Scratch scratch;
+    fs::create_symlink("/dev/stdout", scratch.dir / "contest.sty");
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    std::string const earlier = read_file(fs::path(EXPECTED_DIR) / "yea.tex");
+    ASSERT_EQ(write(pipe_ends[1], earlier.data(), earlier.size()), ssize_t(earlier.size()));
+    Outcome const result = run_booklet(GetParam(), scratch.dir, {}, { .output = pipe_ends[1] });
+    close(pipe_ends[1]);
+    std::string const got = drain(pipe_ends[0]);
+    close(pipe_ends[0]);
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(got == earlier + package_text)
+        << "the pipe got " << got.size() << " bytes, not " << earlier.size() << " and then "
+        << package_text.size();
+    EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
+}
+
+// contest.sty a link to /dev/tty, on a terminal of the test's own with a
+// line typed ahead; the run is the terminal's foreground job, or a job in
+// the background (booklet & in an interactive shell).
+struct Job {
+    char const* name;
+    bool background;
+};
+
+class OnATerminal : public testing::TestWithParam<std::tuple<Build, Job>> { };
+
+// Catches a read-back that eats what the user typed ahead, and one that
+// reads the terminal from the background, where the system stops the run
+// until the user brings it to the foreground.
+TEST_P(OnATerminal, TypedInputIsLeftAndTheRunFinishes)
+{
+    auto const& [build, job] = GetParam();
+    NEED_BUILD(build);
+    Scratch scratch;
+    fs::create_symlink("/dev/tty", scratch.dir / "contest.sty");
+    int const master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string const slave = ptsname(master);
+    int const typed = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(typed, 0);
+    termios settings;
+    ASSERT_EQ(tcgetattr(typed, &settings), 0);
+    settings.c_lflag &= ~tcflag_t(ECHO);
+    ASSERT_EQ(tcsetattr(typed, TCSANOW, &settings), 0);
+    std::string const line = "typed ahead\n";
+    ASSERT_EQ(write(master, line.data(), line.size()), ssize_t(line.size()));
+    pollfd waiting { typed, POLLIN, 0 };
+    ASSERT_EQ(poll(&waiting, 1, 10000), 1) << "the typed line never reached the terminal";
+
+    std::string const err = (scratch.dir / "err").string();
+    pid_t const leader = fork();
+    if (leader == 0) {
+        // A session whose terminal this is, as a login shell has it; the
+        // run is its foreground job or one in a group of its own.
+        int const terminal = setsid() < 0 ? -1 : open(slave.c_str(), O_RDWR);
+        int const errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (terminal < 0 || errors < 0 || chdir(scratch.dir.c_str()) != 0)
+            _exit(126);
+        pid_t const run = fork();
+        if (run == 0) {
+            if ((job.background && setpgid(0, 0) != 0) || dup2(terminal, 0) < 0
+                || dup2(terminal, 1) < 0 || dup2(errors, 2) < 0)
+                _exit(126);
+            execl(build.program, build.program, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (run < 0 || waitpid(run, &status, WUNTRACED) != run)
+            _exit(126);
+        if (WIFSTOPPED(status)) {
+            kill(run, SIGKILL);
+            _exit(99);
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+    }
+    ASSERT_GT(leader, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(leader, &status, 0), leader);
+    std::string const left = drain(typed);
+    std::string const shown = drain(master);
+    close(typed);
+    close(master);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 99) << "the run was stopped for reading the terminal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(err), "");
+    EXPECT_EQ(left, line) << "the typed line is not left for the shell";
+    std::string on_screen; // the package as the terminal shows it
+    for (char const c : package_text)
+        on_screen += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_NE(shown.find(on_screen), std::string::npos) << "the terminal did not show the package";
+    EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OnATerminal,
+    testing::Combine(
+        linux_builds(), testing::Values(Job { "Foreground", false }, Job { "Background", true })),
+    ByName());
 
 INSTANTIATE_TEST_SUITE_P(Faults, EachBuild, linux_builds(), ByName());
 

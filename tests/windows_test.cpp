@@ -90,6 +90,32 @@ INSTANTIATE_TEST_SUITE_P(Windows, UnderWine,
             "contest.sty" }),
     ByName());
 
+// One file under both names (a hard link), two runs at a time, 300 times:
+// catches a run that reads the file back just after the other emptied or
+// wrote it, and ends with status 0 in silence while the file holds the
+// document over the package.
+TEST(Windows, OneFileUnderBothNamesTwoRunsAtATimeEachSaySo)
+{
+    NEED_WINDOWS_BUILD();
+    Scratch scratch;
+    write_file(scratch.dir / "contest.sty", std::string(5000, 'x'));
+    fs::create_hard_link(scratch.dir / "contest.sty", scratch.dir / "yea.tex");
+    std::vector<std::string> const exe { "env", "WINEPREFIX=" WINE_PREFIX,
+        "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all", "wine", BOOKLET_EXE };
+    std::regex const same(
+        R"(booklet: cannot write yea\.tex: it is the same file as contest\.sty\r?\n)");
+    int wrong = 0;
+    for (int wave = 0; wave < 300; ++wave)
+        for (Ended const& ended : at_once(exe, scratch.dir, 2))
+            if (ended.status != 1 || !std::regex_match(ended.err, same)) {
+                if (wrong++ < 3)
+                    ADD_FAILURE() << "in wave " << wave + 1 << " a run ended with " << ended.status
+                                  << " and said \"" << ended.err << "\"";
+            }
+    EXPECT_EQ(wrong, 0) << "runs of 600 that did not report the one file";
+    EXPECT_TRUE(matches_expected(scratch.dir / "contest.sty", "contest.sty", "\r\n"));
+}
+
 TEST(Windows, TheWindowsPairTypesetsAsFiveLetterPages)
 {
     NEED_WINDOWS_BUILD();
