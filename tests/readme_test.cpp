@@ -20,11 +20,13 @@
 
 namespace {
 
-// A fenced block of a document: its file, language and text.
+// A fenced block of a document: its file, language and text, and the
+// paragraph that leads into it, which says where the block goes.
 struct Block {
     std::string file;
     std::string language;
     std::string text;
+    std::string lead;
     std::string first_line() const { return text.substr(0, text.find('\n')); }
 };
 
@@ -34,17 +36,29 @@ std::vector<Block> blocks_of(std::string const& file)
     std::istringstream lines(read_file(fs::path(SOURCE_DIR) / file));
     Block* open = nullptr;
     std::size_t indent = 0;
+    std::string paragraph, last;
     for (std::string line; std::getline(lines, line);) {
         std::size_t const at = line.find_first_not_of(' ');
         bool const fence = at != std::string::npos && line.compare(at, 3, "```") == 0;
         if (open == nullptr && fence) {
-            found.push_back({ file, line.substr(at + 3), "" });
+            found.push_back(
+                { file, line.substr(at + 3), "", paragraph.empty() ? last : paragraph });
             open = &found.back();
             indent = at;
         } else if (open != nullptr && fence) {
             open = nullptr;
+            paragraph.clear();
+            last.clear();
         } else if (open != nullptr) {
             open->text += (line.size() >= indent ? line.substr(indent) : line) + "\n";
+        } else if (at == std::string::npos) {
+            if (!paragraph.empty())
+                last = paragraph;
+            paragraph.clear();
+        } else {
+            if (!paragraph.empty())
+                paragraph += ' ';
+            paragraph += line.substr(at);
         }
     }
     return found;
@@ -136,17 +150,175 @@ std::string replaced(std::string text, std::string const& what, std::string cons
     return at == std::string::npos ? text : text.replace(at, what.size(), with);
 }
 
-// The block, set in place of "\usepackage{contest}", which it begins with.
+// The block, added to the preamble where the paragraph that leads into it
+// says: right before or right after \usepackage{contest}. A document that
+// moves the block moves it here too.
 std::string with_preamble(std::string const& document, Block const& lines)
 {
-    return replaced(document, "\\usepackage{contest}\n", "\\usepackage{contest}\n" + lines.text);
+    std::string const load = "\\usepackage{contest}\n";
+    std::string const lead = std::regex_replace(lines.lead, std::regex(R"(\*)"), ""); // bold
+    bool const before = lead.find("before `\\usepackage{contest}`") != std::string::npos;
+    bool const after = lead.find("after `\\usepackage{contest}`") != std::string::npos;
+    EXPECT_NE(before, after) << "the text does not say where the block goes: " << lines.lead;
+    return replaced(document, load, before ? lines.text + load : load + lines.text);
+}
+
+// The document's own answer line, line 4, replaced by the block.
+std::string with_answer_line(std::string const& document, Block const& line)
+{
+    std::size_t const at = document.find("\\newcommand{\\answer}");
+    EXPECT_NE(at, std::string::npos) << "the document defines no \\answer";
+    std::size_t const end = document.find('\n', at);
+    return std::string(document).replace(at, end + 1 - at, line.text);
 }
 
 std::string const first_slot = "\\prob{Problem 1}\n\n\n\n\\answer{}{}{}{}{}\n";
 
+// The page as a reader sees it, through pdftotext: "-raw" in the order it
+// was set, "-layout" line by line as it stands on the page; from the first
+// page to the last, or all of them.
+std::string page_text(fs::path const& dir, std::string const& pdf, std::string const& mode = "",
+    int first = 0, int last = 0)
+{
+    std::vector<std::string> argv { "pdftotext" };
+    if (!mode.empty())
+        argv.push_back(mode);
+    if (first > 0)
+        argv.insert(argv.end(), { "-f", std::to_string(first), "-l", std::to_string(last) });
+    argv.insert(argv.end(), { pdf, "-" });
+    return run(dir, argv).out;
+}
+
 std::string text_of(fs::path const& dir, std::string const& pdf)
 {
-    return run(dir, { "pdftotext", pdf, "-" }).out;
+    return page_text(dir, pdf);
+}
+
+std::string without_white_space(std::string const& text)
+{
+    return std::regex_replace(text, std::regex(R"([ \t\r\n\f]+)"), "");
+}
+
+// Whether a line of the page, as pdftotext -layout gives it with each run of
+// spaces made one, holds the text.
+bool on_one_line(std::string const& layout, std::string const& text)
+{
+    std::istringstream lines(layout);
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_replace(line, std::regex(" +"), " ").find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A problem whose page shows at once when fonts go wrong: brackets, braces,
+// a slash, a root, a sum and bars, which lose or change their signs, and a
+// line of choices with a negative one and a polynomial. In the accented
+// one, names with accents and « », which OT1 has not.
+std::string const mathematics_slot
+    = "\\prob{Problem 1}\n\n"
+      "Find $(a+b)/2$ and $\\{x\\}$ and $\\sqrt{2}$ and $\\sum_k k$ "
+      "and $|x|$.\n\n\\answer{{-5}}{0}{5}{{x^2-1}}{{x^4-2x^3+5x-2}}\n";
+std::string const accented_slot = "\\prob{Problem 1}\n\n"
+                                  "Émile and Zoë ask « combien ? » for $(a+b)/2$ and $\\{x\\}$ "
+                                  "and $\\sqrt{2}$ and $\\sum_k k$ and $|x|$.\n\n"
+                                  "\\answer{{-5}}{0}{5}{{x^2-1}}{{x^4-2x^3+5x-2}}\n";
+
+// What a reader must see of it: the signs as written, in the order they
+// were set, and the sign of the first choice tight against its 5.
+void expect_mathematics_read_right(
+    fs::path const& dir, std::string const& pdf, bool accented = false)
+{
+    std::string const statement = accented
+        ? "Émile and Zoë ask « combien ? » for (a + b)/2 and {x} and √2 and ∑k k and ∣x∣."
+        : "Find (a + b)/2 and {x} and √2 and ∑k k and ∣x∣.";
+    std::string const set = without_white_space(page_text(dir, pdf, "-raw", 1, 1));
+    for (std::string const& text :
+        { statement, std::string("(A) −5 (B) 0 (C) 5 (D) x2 − 1 (E) x4 − 2x3 + 5x − 2") })
+        EXPECT_NE(set.find(without_white_space(text)), std::string::npos)
+            << "the page of " << pdf << " does not read " << text << ":\n"
+            << page_text(dir, pdf, "-raw", 1, 1);
+    std::string const page = page_text(dir, pdf, "-layout", 1, 1);
+    EXPECT_TRUE(on_one_line(page, "(A) −5 (B) 0 (C) 5")) << "the page of " << pdf << " reads:\n"
+                                                         << page;
+}
+
+// A fresh booklet with the block in its preamble where the text says, and
+// the fixture in its first slot, typeset by the engine; the reader must see
+// the mathematics as written.
+void typesets_the_mathematics(Block const& block, std::string const& engine, bool accented,
+    std::string const& more_preamble = "")
+{
+    NEED_TOOLS(engine.c_str(), "pdftotext");
+    Scratch scratch;
+    std::string document = with_preamble(fresh_document(scratch.dir), block);
+    if (!more_preamble.empty())
+        document = replaced(
+            document, "\\usepackage{contest}\n", "\\usepackage{contest}\n" + more_preamble);
+    document = replaced(document, first_slot, accented ? accented_slot : mathematics_slot);
+    write_file(scratch.dir / "doc.tex", document);
+    typeset(scratch.dir, engine, "doc", "doc.tex");
+    expect_mathematics_read_right(scratch.dir, "doc.pdf", accented);
+}
+
+// The line of one problem whose choices are the given ones, as pdftotext
+// -layout shows the first page.
+std::string choices_page(fs::path const& dir, std::string const& document, std::string const& job,
+    std::string const& choices, std::string* log = nullptr)
+{
+    write_file(dir / (job + ".tex"),
+        replaced(document, first_slot, "\\prob{Problem 1}\n\nWhich one?\n\n" + choices));
+    std::string const made = typeset(dir, "pdflatex", job, job + ".tex");
+    if (log != nullptr)
+        *log = made;
+    return page_text(dir, job + ".pdf", "-layout", 1, 1);
+}
+
+// Choices long enough that the line of the document's own answer macro must
+// break, and does so inside the last one.
+std::string const long_choices
+    = "\\answer{-5}{2x^5-3x^4+3x^3-x^2+x-10}{x^3+x^2-x-10}{x^4-2x^3+5x-2}{x^5+x^3-2x^2-3}\n";
+
+// The last page of a PDF that ends with a heading of the document: its
+// number, or 0 where none does.
+int page_ending_with_a_heading(fs::path const& dir, std::string const& pdf)
+{
+    int const pages = std::stoi(field(run(dir, { "pdfinfo", pdf }).out, "Pages"));
+    for (int page = 1; page <= pages; ++page) {
+        std::istringstream lines(page_text(dir, pdf, "-layout", page, page));
+        std::string last;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find_first_not_of(" \f") != std::string::npos)
+                last = line;
+        if (std::regex_search(last, std::regex(R"(^ *Problem [0-9]+ *$)")))
+            return page;
+    }
+    return 0;
+}
+
+// Every slot with an ordinary statement and its choices, and a square box of
+// the given side at the head of each statement of the first round: a figure
+// that pushes a heading to the foot of page 1.
+std::string filled_booklet(std::string document, std::string const& box)
+{
+    for (int n = 1; n <= 25; ++n) {
+        std::string const number = std::to_string(n);
+        document = replaced(document, "\\prob{Problem " + number + "}\n\n\n\n\\answer{}{}{}{}{}\n",
+            "\\prob{Problem " + number + "}\n\n"
+                + (n < 5 ? "\\rule{" + box + "}{" + box + "}\n" : std::string())
+                + "How many edges has a cube with its corners cut off?\n\n"
+                  "\\answer{12}{20}{24}{30}{36}\n");
+    }
+    return document;
+}
+
+// The pair as booklet.exe writes it: the Linux program's, with each line
+// ending in a carriage return and a line feed (Windows/UnderWine.* holds
+// booklet.exe to exactly that).
+void windows_pair(fs::path const& dir)
+{
+    for (char const* name : { "yea.tex", "contest.sty" })
+        write_file(dir / name,
+            std::regex_replace(read_file(fs::path(EXPECTED_DIR) / name), std::regex("\n"), "\r\n"));
 }
 
 struct Row {
@@ -159,6 +331,29 @@ struct Row {
 
 // The rows, in the documents' order.
 Row const rows[] = {
+    { "RunOnWindows", "README.md", "C:\\Users\\me\\booklet-1.0.0-windows-x86_64\\booklet.exe",
+        nullptr, "a Windows command: Windows/UnderWine.* runs booklet.exe under wine" },
+    { "UnpackOnANewAccount", "README.md",
+        "mkdir -p ~/.local && tar -xzf booklet-1.0.0-linux-x86_64.tar.gz --strip-components=1 -C "
+        "~/.local",
+        [](Block const& block) {
+            NEED_RELEASE();
+            Scratch scratch;
+            download(scratch.dir, "booklet-1.0.0-linux-x86_64.tar.gz");
+            fs::create_directory(scratch.dir / "home"); // with no .local yet
+            Outcome const result
+                = sh(scratch.dir, block.text, { "HOME=" + (scratch.dir / "home").string() });
+            ASSERT_EQ(result.status, 0) << result.err;
+            EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/bin/booklet"));
+            EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/share/man/man1/booklet.1"));
+        } },
+    { "InstallTheDebianPackage", "README.md", "apt-get install ./booklet_1.0.0_amd64.deb",
+        [](Block const& block) {
+            NEED_RELEASE();
+            Scratch scratch;
+            download(scratch.dir, "booklet_1.0.0_amd64.deb");
+            simulated_install(scratch.dir, block.text);
+        } },
     { "BuildAndRun", "README.md",
         "script/setup && cmake -S . -B build && cmake --build build && mkdir -p my-contest && (cd "
         "my-contest && ../build/booklet)",
@@ -190,43 +385,15 @@ Row const rows[] = {
             EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/bin/booklet"));
             EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/share/man/man1/booklet.1"));
         } },
-    { "CheckADownload", "README.md", "sha256sum -c --ignore-missing SHA256SUMS",
-        [](Block const& block) {
-            NEED_RELEASE();
-            Scratch scratch;
-            // One download beside the checksums, as a user has it.
-            download(scratch.dir, "SHA256SUMS");
-            download(scratch.dir, "booklet-1.0.0-template.zip");
-            Outcome const result = sh(scratch.dir, block.text);
-            EXPECT_EQ(result.status, 0) << result.out << result.err;
-            EXPECT_EQ(result.out, "booklet-1.0.0-template.zip: OK\n");
-        } },
-    { "UnpackOnANewAccount", "README.md",
-        "mkdir -p ~/.local && tar -xzf booklet-1.0.0-linux-x86_64.tar.gz --strip-components=1 -C "
-        "~/.local",
-        [](Block const& block) {
-            NEED_RELEASE();
-            Scratch scratch;
-            download(scratch.dir, "booklet-1.0.0-linux-x86_64.tar.gz");
-            fs::create_directory(scratch.dir / "home"); // with no .local yet
-            Outcome const result
-                = sh(scratch.dir, block.text, { "HOME=" + (scratch.dir / "home").string() });
-            ASSERT_EQ(result.status, 0) << result.err;
-            EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/bin/booklet"));
-            EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/share/man/man1/booklet.1"));
-        } },
-    { "InstallTheDebianPackage", "README.md", "apt-get install ./booklet_1.0.0_amd64.deb",
-        [](Block const& block) {
-            NEED_RELEASE();
-            Scratch scratch;
-            download(scratch.dir, "booklet_1.0.0_amd64.deb");
-            simulated_install(scratch.dir, block.text);
-        } },
-    { "RunOnWindows", "README.md", "C:\\Users\\me\\booklet-1.0.0-windows-x86_64\\booklet.exe",
-        nullptr, "a Windows command: Windows/UnderWine.* runs booklet.exe under wine" },
     { "InstallTeX", "README.md",
         "sudo apt-get install --no-install-recommends texlive-latex-base texlive-latex-recommended "
         "texlive-latex-extra \\",
+        [](Block const& block) {
+            Scratch scratch;
+            simulated_install(scratch.dir, block.text);
+        } },
+    { "InstallTheOtherEngines", "README.md",
+        "sudo apt-get install --no-install-recommends texlive-xetex texlive-luatex",
         [](Block const& block) {
             Scratch scratch;
             simulated_install(scratch.dir, block.text);
@@ -260,17 +427,17 @@ Row const rows[] = {
                 std::string::npos)
                 << text_of(scratch.dir, "yea.pdf");
         } },
+    // A4 pages, and the mathematics unharmed.
     { "A4Paper", "README.md", "\\geometry{a4paper}",
         [](Block const& block) {
-            NEED_TOOLS("pdflatex", "pdfinfo");
+            NEED_TOOLS("pdflatex", "pdfinfo", "pdftotext");
             Scratch scratch;
-            write_file(scratch.dir / "yea.tex",
-                replaced(fresh_document(scratch.dir), "\\usepackage{contest}\n",
-                    "\\usepackage{contest}\n" + block.text));
+            write_file(scratch.dir / "yea.tex", with_preamble(fresh_document(scratch.dir), block));
             typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
             std::string const info = run(scratch.dir, { "pdfinfo", "yea.pdf" }).out;
             EXPECT_EQ(field(info, "Page size"), "595.276 x 841.89 pts (A4)");
             EXPECT_EQ(field(info, "Pages"), "5");
+            typesets_the_mathematics(block, "pdflatex", false);
         } },
     { "ATitle", "README.md", "\\titulate{Winter Invitational 2026}",
         [](Block const& block) {
@@ -297,6 +464,44 @@ Row const rows[] = {
                 std::getline(document, line);
             EXPECT_EQ(block.text, line + "\n");
         } },
+    // Braced choices: each whole and its sign tight, where the same choices
+    // unbraced show the subtraction's spacing that the text warns of.
+    { "BracedChoices", "README.md", "\\answer{{-5}}{0}{5}{{x^2-1}}{{x^4-2x^3+5x-2}}",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext");
+            Scratch scratch;
+            std::string const document = fresh_document(scratch.dir);
+            std::string const unbraced
+                = std::regex_replace(block.text, std::regex(R"(\{\{([^}]*)\}\})"), "{$1}");
+            EXPECT_TRUE(on_one_line(
+                choices_page(scratch.dir, document, "unbraced", unbraced), "(A) − 5 (B) 0"))
+                << "unbraced, the minus is not spaced as a subtraction: the case shows nothing";
+            EXPECT_TRUE(on_one_line(choices_page(scratch.dir, document, "braced", block.text),
+                "(A) −5 (B) 0 (C) 5 (D) x2 − 1 (E) x4 − 2x3 + 5x − 2"))
+                << page_text(scratch.dir, "braced.pdf", "-layout", 1, 1);
+        } },
+    // Choices too long for one line: the document's own line breaks inside
+    // the last one, the variant only between two, each whole.
+    { "ChoicesThatMayNotFit", "README.md",
+        "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}{\\raggedright$\\textbf{(A)}\\ {#1}$\\qquad "
+        "$\\textbf{(B)}\\ {#2}$\\qquad $\\textbf{(C)}\\ {#3}$\\qquad $\\textbf{(D)}\\ {#4}$\\qquad "
+        "$\\textbf{(E)}\\ {#5}$\\par}}",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext");
+            Scratch scratch;
+            std::string const document = fresh_document(scratch.dir);
+            EXPECT_FALSE(on_one_line(choices_page(scratch.dir, document, "plain", long_choices),
+                "(E) x5 + x3 − 2x2 − 3"))
+                << "the document's own line keeps the last choice whole: the case shows nothing";
+            std::string log;
+            std::string const page = choices_page(
+                scratch.dir, with_answer_line(document, block), "variant", long_choices, &log);
+            EXPECT_TRUE(on_one_line(page,
+                "(A) −5 (B) 2x5 − 3x4 + 3x3 − x2 + x − 10 (C) x3 + x2 − x − 10 (D) x4 − 2x3 + 5x − 2"))
+                << page;
+            EXPECT_TRUE(on_one_line(page, "(E) x5 + x3 − 2x2 − 3")) << page;
+            EXPECT_EQ(log.find("Overfull"), std::string::npos);
+        } },
     // Five choices that are phrases: the one-formula line overflows, the
     // variant does not.
     { "LongChoices", "README.md",
@@ -317,15 +522,54 @@ Row const rows[] = {
                 std::string::npos)
                 << "five phrases fit on the plain answer line: the case shows nothing";
             // The variant takes text: the same phrases, without \text.
-            std::string const line4 = plain.substr(plain.find("\\newcommand{\\answer}"));
-            std::string variant
-                = replaced(plain, line4.substr(0, line4.find('\n') + 1), block.text);
+            std::string variant = with_answer_line(plain, block);
             variant = std::regex_replace(variant, std::regex(R"(\\text\{([^}]*)\})"), "$1");
             write_file(scratch.dir / "variant.tex", variant);
             EXPECT_EQ(typeset(scratch.dir, "pdflatex", "variant", "variant.tex").find("Overfull"),
                 std::string::npos);
         } },
-    // One file, two versions: the key has the solution, the students' has not.
+    // One problem with phrases, one to a line; the next problem's choices
+    // still on one line.
+    { "OneProblemWithLongChoices", "README.md",
+        "\\newcommand{\\answerlines}[5]{\\par\\vspace{0.2cm}\\textbf{(A)}\\ #1\\par\\textbf{(B)}\\ "
+        "#2\\par\\textbf{(C)}\\ #3\\par\\textbf{(D)}\\ #4\\par\\textbf{(E)}\\ #5\\par}",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext");
+            Scratch scratch;
+            std::string document = fresh_document(scratch.dir);
+            std::size_t const line4 = document.find('\n', document.find("\\newcommand{\\answer}"));
+            document.insert(line4 + 1, block.text);
+            document = replaced(document, "\\answer{}{}{}{}{}\n",
+                "\\answerlines{the number of its edges is even}{the number of its faces is "
+                "odd}{every face is a regular pentagon}{no two faces are parallel}{none of the "
+                "statements above holds}\n");
+            document = replaced(document, "\\answer{}{}{}{}{}\n", "\\answer{1}{2}{3}{4}{5}\n");
+            write_file(scratch.dir / "yea.tex", document);
+            EXPECT_EQ(typeset(scratch.dir, "pdflatex", "yea", "yea.tex").find("Overfull"),
+                std::string::npos);
+            std::string const page = page_text(scratch.dir, "yea.pdf", "-layout", 1, 1);
+            EXPECT_TRUE(on_one_line(page, "(A) the number of its edges is even")) << page;
+            EXPECT_TRUE(on_one_line(page, "(E) none of the statements above holds")) << page;
+            EXPECT_TRUE(on_one_line(page, "(A) 1 (B) 2 (C) 3 (D) 4 (E) 5")) << page;
+        } },
+    { "FourChoices", "README.md",
+        "\\newcommand{\\answerfour}[4]{\\vspace{0.2cm}$\\textbf{(A)}\\ #1 \\qquad\\textbf{(B)}\\ #2 "
+        "\\qquad\\textbf{(C)}\\ #3 \\qquad\\textbf{(D)}\\ #4$}",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext");
+            Scratch scratch;
+            std::string document = fresh_document(scratch.dir);
+            std::size_t const line4 = document.find('\n', document.find("\\newcommand{\\answer}"));
+            document.insert(line4 + 1, block.text);
+            std::string const page
+                = choices_page(scratch.dir, document, "yea", "\\answerfour{12}{20}{24}{30}\n");
+            EXPECT_TRUE(on_one_line(page, "Which one?\n") || on_one_line(page, "Which one?"));
+            EXPECT_TRUE(std::regex_search(
+                page, std::regex(R"(\(A\) 12 +\(B\) 20 +\(C\) 24 +\(D\) 30 *\n)")))
+                << page;
+        } },
+    // One file, two versions: the key has the solution, the students' has
+    // not, and the mathematics is unharmed by the switch.
     { "AnswerKeySwitch", "README.md", "\\newif\\ifkey",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext");
@@ -344,17 +588,113 @@ Row const rows[] = {
             EXPECT_NE(key.find("the answer is (C) 100"), std::string::npos) << key;
             EXPECT_EQ(students.find("Solution"), std::string::npos) << students;
             EXPECT_NE(students.find("(A) 50"), std::string::npos) << students;
+            typesets_the_mathematics(block, "pdflatex", false);
         } },
     { "TheSolutionInsideTheSwitch", "README.md", "\\ifkey", nullptr,
         "typeset with the switch above it, by Docs/EachBlock.RunsAsTheTextSays/AnswerKeySwitch" },
-    // French and German text in T1 with scalable fonts, and the titles
-    // still in Alegreya.
+    // The key's right choice in the heading colour, the students' in black:
+    // the same words on both pages, more glyphs in that colour on the key's.
+    { "TheRightChoiceOnTheKey", "README.md",
+        "\\answer{50}{55}{\\ifkey\\ansbold{100}\\else 100\\fi}{110}{121}",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext", "pdftocairo");
+            Scratch scratch;
+            std::string document = with_preamble(
+                fresh_document(scratch.dir), ::block("README.md", "\\newif\\ifkey"));
+            document = replaced(
+                document, first_slot, "\\prob{Problem 1}\n\nWhich one?\n\n" + block.text);
+            write_file(scratch.dir / "key.tex", document);
+            write_file(scratch.dir / "students.tex", replaced(document, "\\keytrue", "\\keyfalse"));
+            int coloured[2] = { 0, 0 };
+            int i = 0;
+            for (char const* job : { "key", "students" }) {
+                typeset(scratch.dir, "pdflatex", job, std::string(job) + ".tex");
+                std::string const page
+                    = page_text(scratch.dir, std::string(job) + ".pdf", "-layout", 1, 1);
+                EXPECT_TRUE(on_one_line(page, "(A) 50 (B) 55 (C) 100 (D) 110 (E) 121")) << page;
+                run(scratch.dir,
+                    { "pdftocairo", "-svg", "-f", "1", "-l", "1", std::string(job) + ".pdf",
+                        std::string(job) + ".svg" });
+                // darkmidnightblue, rgb 0.0, 0.2, 0.4, as cairo writes a fill.
+                std::string const svg = read_file(scratch.dir / (std::string(job) + ".svg"));
+                std::regex const colour(R"(fill:rgb\(0%,(19\.9|20)[0-9.]*%,(39\.9|40)[0-9.]*%\))");
+                coloured[i] = int(std::distance(
+                    std::sregex_iterator(svg.begin(), svg.end(), colour), std::sregex_iterator()));
+                ++i;
+            }
+            EXPECT_GT(coloured[1], 0) << "no heading in the heading colour: the case shows nothing";
+            EXPECT_GT(coloured[0], coloured[1]) << "the key's right choice is not in the colour";
+        } },
+    { "BothVersionsInOneCommand", "README.md",
+        "pdflatex -jobname=yea-key yea.tex && pdflatex -jobname=yea-students "
+        "'\\AtBeginDocument{\\keyfalse}\\input{yea.tex}'",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext");
+            Scratch scratch;
+            std::string document = with_preamble(
+                fresh_document(scratch.dir), ::block("README.md", "\\newif\\ifkey"));
+            document = replaced(document, first_slot,
+                ::block("README.md", "\\prob{Problem 1}").text
+                    + ::block("README.md", "\\ifkey").text);
+            write_file(scratch.dir / "yea.tex", document);
+            Outcome const result = sh(scratch.dir, block.text);
+            ASSERT_EQ(result.status, 0)
+                << result.out.substr(result.out.size() > 2000 ? result.out.size() - 2000 : 0);
+            std::string const key = text_of(scratch.dir, "yea-key.pdf");
+            std::string const students = text_of(scratch.dir, "yea-students.pdf");
+            EXPECT_NE(key.find("the answer is (C) 100"), std::string::npos) << key;
+            EXPECT_EQ(students.find("Solution"), std::string::npos) << students;
+            EXPECT_NE(students.find("(A) 50"), std::string::npos) << students;
+        } },
+    // A figure that pushes a heading to the foot of page 1, at two sizes:
+    // without the lines a page ends with the heading, with them none does.
+    { "HeadingsKeptWithTheirStatements", "README.md", "\\usepackage{needspace}",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext", "pdfinfo");
+            Scratch scratch;
+            std::string const document = fresh_document(scratch.dir);
+            for (char const* box : { "2.4cm", "3cm" }) {
+                write_file(scratch.dir / "plain.tex", filled_booklet(document, box));
+                typeset(scratch.dir, "pdflatex", "plain", "plain.tex");
+                EXPECT_NE(page_ending_with_a_heading(scratch.dir, "plain.pdf"), 0)
+                    << "with a " << box
+                    << " box no page ends with a heading: the case shows nothing";
+                write_file(
+                    scratch.dir / "kept.tex", filled_booklet(with_preamble(document, block), box));
+                typeset(scratch.dir, "pdflatex", "kept", "kept.tex");
+                EXPECT_EQ(page_ending_with_a_heading(scratch.dir, "kept.pdf"), 0)
+                    << "with a " << box << " box, page "
+                    << page_ending_with_a_heading(scratch.dir, "kept.pdf")
+                    << " ends with a heading";
+            }
+            typesets_the_mathematics(block, "pdflatex", false);
+        } },
+    // Each page's number at its foot.
+    { "PageNumbers", "README.md", "\\pagenumbering{arabic}",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext");
+            Scratch scratch;
+            write_file(scratch.dir / "yea.tex", with_preamble(fresh_document(scratch.dir), block));
+            typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+            for (int page = 1; page <= 5; ++page) {
+                std::string const text
+                    = std::regex_replace(page_text(scratch.dir, "yea.pdf", "-layout", page, page),
+                        std::regex(R"([ \f\n]+$)"), "");
+                std::string const number = std::to_string(page);
+                EXPECT_EQ(text.substr(text.size() - std::min(text.size(), number.size() + 1)),
+                    " " + number)
+                    << "page " << page << " ends:\n"
+                    << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+            }
+            typesets_the_mathematics(block, "pdflatex", false);
+        } },
+    // French and German text in T1 with scalable fonts, the titles still in
+    // Alegreya, and the mathematics unharmed.
     { "AccentsAndOtherLanguages", "README.md", "\\usepackage[T1]{fontenc}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext", "pdffonts");
             Scratch scratch;
-            std::string document = replaced(fresh_document(scratch.dir), "\\usepackage{contest}\n",
-                "\\usepackage{contest}\n" + block.text);
+            std::string document = with_preamble(fresh_document(scratch.dir), block);
             document = replaced(document, "\\begin{document}\n",
                 "\\begin{document}\n\\titulate{Concours d'hiver}\n");
             document = replaced(document, first_slot,
@@ -368,11 +708,17 @@ Row const rows[] = {
             std::string const fonts = run(scratch.dir, { "pdffonts", "yea.pdf" }).out;
             EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
             EXPECT_NE(fonts.find("Alegreya"), std::string::npos) << fonts;
+            typesets_the_mathematics(block, "pdflatex", true);
         } },
+    // XeLaTeX and LuaLaTeX with the title line alone: accents, « » and the
+    // mathematics as written, the titles in Alegreya.
     { "TheEnginesTitleLine", "README.md",
         "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
         "\\selectfont}",
-        nullptr, "typeset by Typesetting/EveryEngine.TypesetsLetterPages/*WithTitleLine" },
+        [](Block const& block) {
+            for (char const* engine : { "xelatex", "lualatex" })
+                typesets_the_mathematics(block, engine, true);
+        } },
     { "AFigureInThreeRuns", "README.md",
         "pdflatex contest-paper.tex        # writes contest-paper-1.asy, ... for each asy "
         "environment",
@@ -402,36 +748,106 @@ Row const rows[] = {
             EXPECT_EQ(result.status, 0) << result.out << result.err;
             EXPECT_TRUE(fs::exists(scratch.dir / "contest-paper-1.pdf"));
         } },
-    // The way out where the modules are missing: the example figure, which
-    // uses neither, is drawn and placed.
+    // The way out where the modules are missing, on the Linux pair and on
+    // booklet.exe's: the example figure, which uses neither, is drawn and
+    // placed.
     { "FiguresWithoutTheModules", "README.md",
-        "sed -i '/^import olympiad;$/d; /^import cse5;$/d' contest.sty",
+        "sed -i '/^import olympiad;/d; /^import cse5;/d' contest.sty",
         [](Block const& block) {
-            NEED_TOOLS("latexmk", "pdflatex", "asy");
+            NEED_TOOLS("latexmk", "pdflatex", "asy", "sed");
+            for (bool const windows : { false, true }) {
+                Scratch scratch;
+                if (windows)
+                    windows_pair(scratch.dir);
+                else
+                    fresh_document(scratch.dir);
+                fs::copy_file(fs::path(EXAMPLES_DIR) / "figure.tex", scratch.dir / "figure.tex");
+                fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
+                Outcome const result = sh(scratch.dir, block.text);
+                ASSERT_EQ(result.status, 0) << result.err;
+                std::string const package = read_file(scratch.dir / "contest.sty");
+                EXPECT_EQ(package.find("import olympiad;"), std::string::npos)
+                    << (windows ? "booklet.exe's" : "the Linux") << " pair";
+                EXPECT_EQ(package.find("import cse5;"), std::string::npos);
+                EXPECT_NE(package.find(windows ? "import geometry;\r\n" : "import geometry;\n"),
+                    std::string::npos);
+                Outcome const made = run(
+                    scratch.dir, { "latexmk", "-pdf", "-interaction=nonstopmode", "figure.tex" });
+                EXPECT_EQ(made.status, 0) << made.out << made.err;
+                EXPECT_TRUE(fs::exists(scratch.dir / "figure-1.pdf"));
+            }
+        } },
+    { "RenameTheDocument", "README.md", "mv yea.tex winter.tex && pdflatex winter.tex",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdfinfo");
             Scratch scratch;
             fresh_document(scratch.dir);
-            fs::copy_file(fs::path(EXAMPLES_DIR) / "figure.tex", scratch.dir / "figure.tex");
-            fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
             Outcome const result = sh(scratch.dir, block.text);
-            ASSERT_EQ(result.status, 0) << result.err;
-            std::string const package = read_file(scratch.dir / "contest.sty");
-            EXPECT_EQ(package.find("import olympiad;"), std::string::npos);
-            EXPECT_NE(package.find("import geometry;"), std::string::npos);
-            Outcome const made
-                = run(scratch.dir, { "latexmk", "-pdf", "-interaction=nonstopmode", "figure.tex" });
-            EXPECT_EQ(made.status, 0) << made.out << made.err;
-            EXPECT_TRUE(fs::exists(scratch.dir / "figure-1.pdf"));
+            EXPECT_EQ(result.status, 0) << result.out;
+            EXPECT_FALSE(fs::exists(scratch.dir / "yea.tex"));
+            EXPECT_EQ(field(run(scratch.dir, { "pdfinfo", "winter.pdf" }).out, "Pages"), "5");
+        } },
+    // The table stands apart: a line of room above and below it on the page.
+    { "ATableWithRoomAroundIt", "README.md", "\\begin{center}",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdftotext");
+            Scratch scratch;
+            write_file(scratch.dir / "yea.tex",
+                replaced(fresh_document(scratch.dir), first_slot,
+                    "\\prob{Problem 1}\n\nWhich is the square of 3?\n" + block.text
+                        + "\\answer{1}{3}{6}{9}{27}\n"));
+            typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+            // Where each word stands: the statement's last, the table's, and
+            // the first choice's, top and bottom, in points from the top.
+            std::string const boxes = page_text(scratch.dir, "yea.pdf", "-bbox", 1, 1);
+            std::regex const word(
+                R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)<)re");
+            double statement = -1, top = 1e9, bottom = -1, choices = -1;
+            for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+                 at != std::sregex_iterator() && choices < 0; ++at) {
+                std::string const text = (*at)[3];
+                double const y_min = std::stod((*at)[1]), y_max = std::stod((*at)[2]);
+                if (text == "3?")
+                    statement = y_max;
+                else if (statement >= 0 && text == "(A)")
+                    choices = y_min;
+                else if (statement >= 0) {
+                    top = std::min(top, y_min);
+                    bottom = std::max(bottom, y_max);
+                }
+            }
+            ASSERT_GE(statement, 0) << boxes;
+            ASSERT_GE(choices, 0) << boxes;
+            EXPECT_GE(top - statement, 6) << "the table touches the statement above it";
+            EXPECT_GE(choices - bottom, 6) << "the table touches the choices below it";
         } },
     { "TheMessages", "README.md", "booklet: cannot write yea.tex: Is a directory", nullptr,
         "messages, not a command: Booklet/ReportsWhatItCannotWrite.* and Faults/* hold each" },
-    { "BuildAsAPackager", "README.md",
-        "sha256sum -c --ignore-missing SHA256SUMS\ntar -xzf booklet-1.0.0.tar.gz", nullptr,
-        "it runs this whole suite from the source archive; "
-        "Release.SourceArchiveBuildsReadOnlyAsAnotherUser builds that archive as a packager does" },
     { "TheTests", "README.md", "script/test", nullptr,
         "this suite itself: .ci/run runs exactly this line" },
     { "Benchmark", "docs/benchmark.md", "bash bench/run", nullptr,
         "it takes minutes and measures this machine: docs/benchmark.md gives what it printed" },
+    { "CheckADownload", "docs/packaging.md", "sha256sum -c --ignore-missing SHA256SUMS",
+        [](Block const& block) {
+            NEED_RELEASE();
+            Scratch scratch;
+            // One download beside the checksums, as a user has it.
+            download(scratch.dir, "SHA256SUMS");
+            download(scratch.dir, "booklet-1.0.0-template.zip");
+            Outcome const result = sh(scratch.dir, block.text);
+            EXPECT_EQ(result.status, 0) << result.out << result.err;
+            EXPECT_EQ(result.out, "booklet-1.0.0-template.zip: OK\n");
+            // The buildinfo alone beside them: nothing to check, as the text says.
+            fs::remove(scratch.dir / "booklet-1.0.0-template.zip");
+            download(scratch.dir, "booklet-1.0.0.buildinfo");
+            Outcome const alone = sh(scratch.dir, block.text);
+            EXPECT_NE(alone.status, 0);
+            EXPECT_NE(alone.err.find("no file was verified"), std::string::npos) << alone.err;
+        } },
+    { "BuildAsAPackager", "docs/packaging.md",
+        "sha256sum -c --ignore-missing SHA256SUMS\ntar -xzf booklet-1.0.0.tar.gz", nullptr,
+        "it runs this whole suite from the source archive; "
+        "Release.SourceArchiveBuildsReadOnlyAsAnotherUser builds that archive as a packager does" },
     { "TheDebianPackage", "docs/release.md",
         "script/setup deb && cmake --workflow --preset deb && apt-get install "
         "./build/deb/booklet_1.0.0_amd64.deb",
@@ -521,7 +937,7 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
         if (name == "recommends")
             std::getline(lines, largest);
     }
-    ASSERT_EQ(size.size(), 6u) << measured.out;
+    ASSERT_EQ(size.size(), 7u) << measured.out;
     if (read_file("/etc/os-release").find("VERSION_ID=\"12\"") == std::string::npos) {
         std::cout << "README.md gives Debian 12's sizes, and this is not Debian 12:\n"
                   << measured.out;
@@ -542,6 +958,7 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
         { R"(about ([0-9.]+) (GB) and about ([0-9]+)() packages)",
             { { "deb", false }, { "deb", true } } },
         { R"(which takes about ([0-9.]+) (GB))", { { "tex", false } } },
+        { R"(two more packages, which add about ([0-9.]+) (MB) to those)", { { "engines", false } } },
         { R"(about ([0-9.]+) (GB) more \(about ([0-9]+)() packages\))",
             { { "recommends", false }, { "recommends", true } } },
         { R"(about ([0-9.]+) (GB) on a minimal Debian 12, most of it TeX)", { { "test", false } } },
