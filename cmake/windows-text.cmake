@@ -1,10 +1,16 @@
 # Writes the text file IN as OUT with Windows line endings, for readers of the
 # Windows archive who open it in Notepad:
 #   cmake -DIN=README.md -DOUT=README.txt -P windows-text.cmake
-# A Markdown link to a file that the archive does not hold would point at
-# nothing there: a picture's line is left out, and a link keeps its words.
+# In a Markdown file a picture, which the archive does not hold, is left out,
+# and a link to another file of the tree keeps its words and says where that
+# file is: the archive holds only the program, its texts and the examples.
 file(READ ${IN} text)
-string(REGEX REPLACE "(^|\n)!\\[[^]\n]*\\]\\([^)\n]*\\)\n" "\\1" text "${text}")
-string(REGEX REPLACE "\\[([^]\n]*)\\]\\([^):\n]*\\)" "\\1" text "${text}")
+if(IN MATCHES "\\.md$")
+  string(REGEX REPLACE "(^|\n)!\\[[^]\n]*\\]\\([^)\n]*\\)\n" "\\1" text "${text}")
+  string(REGEX REPLACE "\\[([^]\n]*)\\]\\([^):\n]*\\)" "\\1 (in the source archive)" text
+    "${text}")
+  # The licence is LICENSE.txt here.
+  string(REPLACE "`LICENSE`" "`LICENSE.txt`" text "${text}")
+endif()
 string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE ${OUT} "${text}")

@@ -134,16 +134,34 @@ windows)
   need x86_64-w64-mingw32-objdump groff unzip
   unzip -q "$(artefact windows "booklet-$v-windows-x86_64.zip")" -d "$scratch"
   tree=$(unpacked)
-  for file in booklet.exe README.txt LICENSE.txt booklet.txt; do
+  texts="README.txt LICENSE.txt booklet.txt examples/winter-invitational.tex examples/figure.tex
+    examples/latexmkrc"
+  for file in booklet.exe $texts; do
     [ -s "$tree/$file" ] || fail "the archive has no $file"
   done
   # Texts for Notepad: every line ends in CR LF, and no link points at a
   # file that the archive does not hold.
-  for file in README.txt LICENSE.txt booklet.txt; do
+  for file in $texts; do
     ! grep -q $'[^\r]$' "$tree/$file" || fail "$file has lines without a Windows line ending"
+  done
+  for example in winter-invitational.tex figure.tex latexmkrc; do
+    cmp -s <(sed 's/$/\r/' "$top/examples/$example") "$tree/examples/$example" \
+      || fail "the archive's examples/$example is not the tree's with Windows line endings"
   done
   grep -q '^# booklet' "$tree/README.txt" || fail "README.txt is not the README"
   ! grep -q '](' "$tree/README.txt" || fail "README.txt links to files it does not hold: $(grep '](' "$tree/README.txt")"
+  # Every file that README.txt names is in the archive, or the text says
+  # where it is; no sentence points at a picture that it cannot show.
+  ! grep -wi 'picture' "$tree/README.txt" || fail "README.txt speaks of a picture it does not hold"
+  names=$(grep -o '[A-Za-z0-9_./-]*\(\.md\|\.tex\|\.png\|latexmkrc\)\( (in the source archive)\)\{0,1\}' \
+    "$tree/README.txt" | sort -u)
+  while IFS= read -r name; do
+    case $name in
+    # What the reader writes or copies: the pair, documents of their own.
+    *' (in the source archive)' | '' | yea.tex | contest-paper.tex | figure.tex | winter.tex | latexmkrc) ;;
+    *) [ -e "$tree/$name" ] || fail "README.txt names $name, which the archive does not hold" ;;
+    esac
+  done <<<"$names"
   grep -q '^NAME' "$tree/booklet.txt" || fail "booklet.txt is not the man page as text"
   ! grep -q $'\b' "$tree/booklet.txt" || fail "booklet.txt has overstriking in it"
   # Self-contained: it imports only what every Windows has.

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,11 +22,12 @@ namespace {
 
 // In the prefix made for this run, with its private runtime folder and
 // wine's own diagnostics off, so that standard error is booklet's alone.
-Outcome run_exe(fs::path const& dir)
+Outcome run_exe(fs::path const& dir, std::vector<std::string> const& args = {})
 {
-    return run(dir,
-        { "env", "WINEPREFIX=" WINE_PREFIX, "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all",
-            "wine", BOOKLET_EXE });
+    std::vector<std::string> argv { "env", "WINEPREFIX=" WINE_PREFIX,
+        "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all", "wine", BOOKLET_EXE };
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(dir, argv);
 }
 
 struct Row {
@@ -31,6 +35,7 @@ struct Row {
     void (*setup)(fs::path const& dir);
     char const* unwritten; // the file that cannot be written, if any
     char const* reason = nullptr; // the message's reason, where it is the program's own
+    std::vector<std::string> args = {};
 };
 
 class UnderWine : public testing::TestWithParam<Row> { };
@@ -41,7 +46,7 @@ TEST_P(UnderWine, BookletExeWritesWindowsLineEndings)
     Row const& row = GetParam();
     Scratch scratch;
     row.setup(scratch.dir);
-    Outcome const result = run_exe(scratch.dir);
+    Outcome const result = run_exe(scratch.dir, row.args);
 
     EXPECT_EQ(result.out, "");
     for (char const* name : { "yea.tex", "contest.sty" }) {
@@ -66,6 +71,8 @@ TEST_P(UnderWine, BookletExeWritesWindowsLineEndings)
 
 INSTANTIATE_TEST_SUITE_P(Windows, UnderWine,
     testing::Values(Row { "InAnEmptyFolder", [](fs::path const&) {}, nullptr },
+        // The way to ask a Windows program for help is a plain run.
+        Row { "AskedForHelp", [](fs::path const&) {}, nullptr, nullptr, { "/?" } },
         Row { "OverLongerStaleFiles",
             [](fs::path const& dir) {
                 std::string const junk(100000, 'x');
@@ -115,6 +122,104 @@ TEST(Windows, OneFileUnderBothNamesTwoRunsAtATimeEachSaySo)
     EXPECT_EQ(wrong, 0) << "runs of 600 that did not report the one file";
     EXPECT_TRUE(matches_expected(scratch.dir / "contest.sty", "contest.sty", "\r\n"));
 }
+
+// Another Windows program that holds yea.tex: open without sharing it, as an
+// editor may, or mapped into its memory with sharing, as a viewer may. It
+// takes the file, says "holding", and lets go when its input closes.
+char const holder[] = R"(#include <windows.h>
+#include <stdio.h>
+int main(int argc, char **argv)
+{
+    int map = argc > 2;
+    DWORD share = map ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    HANDLE file = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, share, NULL, OPEN_ALWAYS, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+    if (map) {
+        SetFilePointer(file, 100, NULL, FILE_BEGIN);
+        SetEndOfFile(file);
+        HANDLE mapping = CreateFileMappingA(file, NULL, PAGE_READWRITE, 0, 0, NULL);
+        if (mapping == NULL || MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0) == NULL)
+            return 1;
+    }
+    printf("holding\n");
+    fflush(stdout);
+    getchar();
+    return 0;
+}
+)";
+
+struct Holding {
+    char const* name;
+    std::vector<std::string> args; // the holder's, after the file's name
+    char const* reason; // as README.md gives it for this case
+};
+
+class HeldByAnotherProgram : public testing::TestWithParam<Holding> { };
+
+// Catches a README that gives Windows users another reason than the one
+// they see, for the two ways another program most often holds a file.
+TEST_P(HeldByAnotherProgram, IsReportedWithTheReasonTheReadmeGives)
+{
+    NEED_WINDOWS_BUILD();
+    NEED_TOOLS("x86_64-w64-mingw32-gcc");
+    Holding const& row = GetParam();
+    std::string const readme = std::regex_replace(
+        read_file(fs::path(SOURCE_DIR) / "README.md"), std::regex(R"(\s+)"), " ");
+    ASSERT_NE(readme.find(std::string("\"") + row.reason + "\" for a file that"), std::string::npos)
+        << "README.md gives no reason \"" << row.reason << "\"";
+    Scratch scratch;
+    write_file(scratch.dir / "holder.c", holder);
+    Outcome const built = run(scratch.dir,
+        { "x86_64-w64-mingw32-gcc", "-o", (scratch.dir / "holder.exe").string(), "holder.c" });
+    ASSERT_EQ(built.status, 0) << built.err;
+    fs::create_directory(scratch.dir / "work");
+
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    pid_t const held = fork();
+    if (held == 0) {
+        std::vector<std::string> argv { "env", "WINEPREFIX=" WINE_PREFIX,
+            "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all", "wine",
+            (scratch.dir / "holder.exe").string(), "yea.tex" };
+        argv.insert(argv.end(), row.args.begin(), row.args.end());
+        std::vector<char*> args;
+        for (auto& arg : argv)
+            args.push_back(arg.data());
+        args.push_back(nullptr);
+        if (chdir((scratch.dir / "work").c_str()) != 0 || dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0)
+            _exit(126);
+        close(in[1]);
+        close(out[0]);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    ASSERT_GT(held, 0);
+    close(in[0]);
+    close(out[1]);
+    std::string said;
+    char c;
+    while (said.find("holding") == std::string::npos && read(out[0], &c, 1) == 1)
+        said += c;
+    Outcome const result = run_exe(scratch.dir / "work");
+    close(in[1]);
+    close(out[0]);
+    int status = 0;
+    waitpid(held, &status, 0);
+
+    ASSERT_NE(said.find("holding"), std::string::npos) << "the holder did not take the file";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(std::regex_match(result.err,
+        std::regex(std::string("booklet: cannot write yea\\.tex: ") + row.reason + "\r?\n")))
+        << result.err;
+    EXPECT_TRUE(matches_expected(scratch.dir / "work/contest.sty", "contest.sty", "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HeldByAnotherProgram,
+    testing::Values(Holding { "OpenWithoutSharing", {}, "Permission denied" },
+        Holding { "MappedIntoMemory", { "map" }, "Invalid argument" }),
+    ByName());
 
 TEST(Windows, TheWindowsPairTypesetsAsFiveLetterPages)
 {
