@@ -10,10 +10,12 @@
 #      owns the checkout (never that of a repository the tree sits in);
 #   3. the commit's time that a source archive carries in cmake/commit;
 #   4. now, which the build says in one line.
+# A commit dated past what every artefact can carry stops here too, named.
 # booklet_clock(TOP) sets BOOKLET_EPOCH, BOOKLET_CLOCK (caller, git, archive
 # or now), BOOKLET_COMMIT (the commit's hash, or "" where none is known),
-# BOOKLET_CLOCK_FILES (the files of git's that name the commit: a new commit
-# or checkout changes one of them) and, for now, BOOKLET_CLOCK_WHY, what was
+# BOOKLET_CLOCK_FILES (the files of git's that name the commit, and the
+# folders that hold them: a new commit, a checkout or git packing its
+# references changes one of them) and, for now, BOOKLET_CLOCK_WHY, what was
 # missing.
 # As a script it prints the three on one line, for script/release:
 #   cmake -DTOP=DIR -P cmake/clock.cmake
@@ -51,7 +53,10 @@ function(booklet_clock top)
         endif()
       endif()
       # HEAD names a branch or a commit; the branch's own file, or packed-refs,
-      # names its commit. Those of them that exist.
+      # names its commit. Those of them that exist, and the folders they are
+      # in: git writes a reference by renaming a new file into place, and
+      # packing the references removes the branch's file, so each change
+      # leaves its folder with a new time.
       execute_process(COMMAND ${GIT_EXECUTABLE} -c safe.directory=${top}
           --git-dir=${top}/.git rev-parse --symbolic-full-name HEAD
         OUTPUT_VARIABLE ref OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -65,6 +70,10 @@ function(booklet_clock top)
           OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         if(NOT path STREQUAL "" AND EXISTS "${path}")
           list(APPEND files "${path}")
+        endif()
+        get_filename_component(folder "${path}" DIRECTORY)
+        if(NOT folder STREQUAL "" AND IS_DIRECTORY "${folder}")
+          list(APPEND files "${folder}")
         endif()
       endforeach()
     endif()
@@ -82,6 +91,16 @@ function(booklet_clock top)
     endif()
   endif()
 
+  # The commit's time, where it is the clock, must fit every artefact too.
+  if(clock STREQUAL "git" OR clock STREQUAL "archive")
+    string(LENGTH "${epoch}" digits)
+    if(digits GREATER 10 OR epoch GREATER 4354819199)
+      message(FATAL_ERROR "The last commit, ${commit}, is dated ${epoch} seconds since "
+        "1970-01-01 UTC, past 4354819199 (2107-12-31 23:59:59), the last time a ZIP can hold: "
+        "date the commit earlier, or give the build its time in SOURCE_DATE_EPOCH")
+    endif()
+  endif()
+
   set(why "")
   if(clock STREQUAL "")
     string(TIMESTAMP epoch "%s" UTC)
@@ -96,6 +115,7 @@ function(booklet_clock top)
   set(BOOKLET_EPOCH ${epoch} PARENT_SCOPE)
   set(BOOKLET_CLOCK ${clock} PARENT_SCOPE)
   set(BOOKLET_COMMIT "${commit}" PARENT_SCOPE)
+  list(REMOVE_DUPLICATES files)
   set(BOOKLET_CLOCK_FILES "${files}" PARENT_SCOPE)
 endfunction()
 

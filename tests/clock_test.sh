@@ -112,6 +112,36 @@ BuildFolderFollowsItsCommit)
     git -C "$work/clone" checkout -q --detach HEAD~1
   done
   ;;
+BuildFolderFollowsPackedReferences)
+  # After git packs the references (git gc does), the branch's own file is
+  # gone, and the next build configures without it; the next commit writes
+  # it anew, and the build after must follow.
+  dated "$dated_day" "$work/clone"
+  git -C "$work/clone" pack-refs --all
+  env -u SOURCE_DATE_EPOCH cmake --build "$work/build" >"$work/build.log" 2>&1 \
+    || { cat "$work/build.log" >&2; fail "the build failed"; }
+  GIT_AUTHOR_DATE="@1009843200 +0000" GIT_COMMITTER_DATE="@1009843200 +0000" \
+    git -C "$work/clone" -c user.name="booklet tests" -c user.email=booklet@example.org \
+    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "Dated 2002-01-01"
+  env -u SOURCE_DATE_EPOCH cmake --build "$work/build" >"$work/build.log" 2>&1 \
+    || { cat "$work/build.log" >&2; fail "the build failed"; }
+  [ "$(man_date "$work/build/booklet.1")" = 2002-01-01 ] \
+    || fail "the man page is dated $(man_date "$work/build/booklet.1"), not by the new commit (2002-01-01)"
+  ;;
+CommitPast2107StopsTheConfigure)
+  # No ZIP holds a time past 2107: the commit is named, not a variable that
+  # the user never set.
+  GIT_AUTHOR_DATE="@7258118400 +0000" GIT_COMMITTER_DATE="@7258118400 +0000" \
+    git -C "$work/clone" -c user.name="booklet tests" -c user.email=booklet@example.org \
+    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "Dated 2200-01-01"
+  if output=$(configure "$work/clone"); then
+    fail "a commit dated 2200 did not stop the configure"
+  fi
+  output=$(tr '\n' ' ' <<<"$output" | sed 's/  */ /g')
+  grep -qF "The last commit, $(git -C "$work/clone" rev-parse HEAD), is dated 7258118400" <<<"$output" \
+    || fail "the configure does not name the commit and its time: $output"
+  ! grep -q 'SOURCE_DATE_EPOCH is' <<<"$output" || fail "it blames SOURCE_DATE_EPOCH: $output"
+  ;;
 NoClockAtAllSaysSo)
   # The files alone, as a plain copy has them: no history, no archive's time.
   mkdir "$work/files"
