@@ -22,6 +22,14 @@ char const all_held[]
     = "#!/bin/sh\nprintf '%s' \"${2#-f=}\" | sed 's/${Status}/hold ok installed/g; "
       "s/${db:Status-Status}/installed/g; s/${db:Status-Abbrev}/hi /g'\n";
 
+// What apt-cache answers where one package that the release's tools need is
+// installed at a version that no package list offers any more.
+char const one_stale[] = "#!/bin/sh\ncase $1 in\ndepends) echo linux-libc-dev ;;\n"
+                         "policy) printf '%s\\n' 'linux-libc-dev:' '  Installed: 6.1.1-1' "
+                         "'  Candidate: 6.1.2-1' '  Version table:' '     6.1.2-1 500' "
+                         "'        500 http://deb.debian.org/debian bookworm/main amd64 Packages' "
+                         "' *** 6.1.1-1 100' '        100 /var/lib/dpkg/status' ;;\nesac\n";
+
 // Whether sudo is to be found: as on this machine, or made so by the test.
 enum class Sudo { AsHere, Present, Absent };
 
@@ -34,6 +42,7 @@ struct Row {
     char const* err; // what standard error starts with; the whole of it is one line
     char const* cdpath = nullptr; // a folder under the copy's, "." for the copy's own
     Sudo sudo = Sudo::AsHere;
+    char const* apt_cache = nullptr; // a stand-in for apt-cache, or nullptr for this machine's
 };
 
 // The tools the script runs before it installs anything, where no other
@@ -97,6 +106,8 @@ TEST_P(SetupScript, UnderDash)
     };
     if (row.dpkg_query != nullptr)
         stand_in("dpkg-query", row.dpkg_query);
+    if (row.apt_cache != nullptr)
+        stand_in("apt-cache", row.apt_cache);
     if (row.sudo == Sudo::Present)
         stand_in("sudo", "#!/bin/sh\nexit 1\n");
     if (row.sudo == Sudo::Absent) {
@@ -106,7 +117,7 @@ TEST_P(SetupScript, UnderDash)
             if (!fs::exists(scratch.dir / "bin" / tool))
                 fs::create_symlink(path_of(tool), scratch.dir / "bin" / tool);
         argv.push_back("PATH=" + (scratch.dir / "bin").string());
-    } else if (row.dpkg_query != nullptr || row.sudo == Sudo::Present) {
+    } else if (row.dpkg_query != nullptr || row.apt_cache != nullptr || row.sudo == Sudo::Present) {
         argv.push_back("PATH=" + (scratch.dir / "bin").string() + ":" + std::getenv("PATH"));
     }
     argv.insert(argv.end(), { "dash", "script/setup" });
@@ -151,6 +162,14 @@ INSTANTIATE_TEST_SUITE_P(Setup, SetupScript,
             nullptr, Sudo::Absent },
         // Catches a package on hold taken for a missing one.
         Row { "HeldPackagesCountAsInstalled", {}, nullptr, all_held, 0, "" },
+        // A release built with a tool at a version the archive no longer has
+        // could not be rebuilt; without root it is named, with the way out.
+        Row { "AReleaseToolNoLongerOfferedIsNamed", { "release" }, nullptr, all_held, 0,
+            "script/setup: the release's tools need linux-libc-dev, installed at versions that "
+            "the package lists no longer offer, so a release built here could not be rebuilt "
+            "from the archive; upgrade them with: sudo apt-get install --only-upgrade "
+            "linux-libc-dev",
+            nullptr, Sudo::AsHere, one_stale },
         // os-release may quote a value with single quotes as well as double.
         Row { "SingleQuotedOsReleaseIsDebian", {}, "ID='debian'\n", nothing_installed, 1,
             "script/setup: missing g++ cmake make; install them " },
