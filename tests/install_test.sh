@@ -233,39 +233,44 @@ buildinfo)
     [ "$(sha256sum <"$release_dir/$name" | cut -d' ' -f1) $(stat -c %s "$release_dir/$name")" = "$sum $size" ] \
       || fail "the buildinfo gives $name another checksum or size"
   done <<<"$sums"
-  # Among them, what decides the bytes: the compilers and their C and C++
-  # libraries, the cross ones too, binutils, CMake, the archivers, dpkg-dev,
-  # file and groff.
+  # The day, for an archive of past packages, and no point release, which
+  # the packages' own versions tell better.
+  day=$(sed -n 's/^Build-Date: //p' "$info")
+  date -d "$day" >/dev/null 2>&1 || fail "the buildinfo gives no Build-Date: $day"
+  ! grep -q '^Build-Debian-Version:' "$info" || fail "the buildinfo still gives a Build-Debian-Version"
+  # Each tool that ran, at the file that ran, from the package named.
+  tools=$(sed -n '/^Build-Tools:/,/^[^ ]/ { /^ /p }' "$info")
+  for tool in "linux c++" "linux as" "linux ld" "linux-aarch64 c++" "windows c++" "deb strip" \
+    "all cmake" "all gzip" "all objdump" "all file"; do
+    grep -q "^ $tool /" <<<"$tools" || fail "the buildinfo does not say which $tool ran: $tools"
+  done
+  while read -r preset tool path package; do
+    [ -f "$path" ] || fail "the buildinfo's $preset $tool, $path, is not a file"
+    package_of "$path" | grep -qw -- "${package%%:*}" \
+      || fail "the buildinfo's $preset $tool, $path, is not from $package"
+  done <<<"$tools"
+  # Among what it lists, what decides the bytes, by the files this test
+  # knows to go into them: the compilers and their C and C++ libraries, the
+  # cross ones too, binutils, CMake, the archivers, dpkg-dev, file and
+  # groff. Each is in Deciding-Build-Depends at its version here.
+  deciding=$(sed -n '/^Deciding-Build-Depends:/,/^[^ ]/ { /^ /p }' "$info")
   deciders=""
   for file in "$(command -v g++)" "$(g++ -print-file-name=libc.a)" "$(g++ -print-file-name=libstdc++.a)" \
     "$(command -v aarch64-linux-gnu-g++)" "$(aarch64-linux-gnu-g++ -print-file-name=libc.a)" \
     "$(command -v x86_64-w64-mingw32-g++)" "$(x86_64-w64-mingw32-g++ -print-file-name=libmsvcrt.a)" \
     "$(command -v ld)" "$(command -v aarch64-linux-gnu-ld)" "$(command -v x86_64-w64-mingw32-ld)" \
     "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" "$(command -v zip)" \
-    "$(command -v dpkg-shlibdeps)" "$(command -v file)" "$(command -v groff)"; do
+    "$(command -v dpkg-shlibdeps)" "$(command -v file)" "$(command -v groff)" /usr/include/stdio.h; do
     package=$(package_of "$file" | sed 's/: .*//; s/, .*//')
     deciders="$deciders $package"
     version=$(dpkg-query -W -f='${Version}' "$package")
-    grep -qxF " $package (= $version)," "$info" || grep -qxF " $package (= $version)" "$info" \
-      || fail "the buildinfo does not give $package at $version"
+    grep -qxF " $package (= $version)," <<<"$deciding" || grep -qxF " $package (= $version)" <<<"$deciding" \
+      || fail "the buildinfo does not count $package, at $version, among the packages that decide the bytes"
   done
-  echo "the packages that decide the bytes:$deciders"
-  # The rebuilders' line that installs those versions (docs/release.md), run
-  # by apt as a simulation: every package is found at its version.
-  line=$(grep -F 'xargs apt-get install' "$top/docs/release.md" | sed 's/^ *//') \
-    || fail "docs/release.md has no line that installs the buildinfo's versions"
-  apt-cache show dpkg >/dev/null 2>&1 || skip "apt has no package lists (apt-get update makes them)"
-  printf 'APT::Get::Simulate "true";\n' >"$scratch/apt.conf"
-  (cd "$(dirname "$info")" && APT_CONFIG=$scratch/apt.conf sh -c "$line") >"$scratch/apt.log" 2>&1 \
-    || { tail -n 20 "$scratch/apt.log" >&2; fail "docs/release.md's line fails with these versions"; }
-  # It would install, change or remove none of the listed packages: they are
-  # here at those versions. (apt may still upgrade a package that the
-  # buildinfo does not list, which decides no byte.)
-  names=$(sed 's/ .*//; s/:.*//' <<<"$listed")
-  changed=$(awk '$1 == "Inst" || $1 == "Remv" { sub(/:.*/, "", $2); print $2 }' "$scratch/apt.log" \
-    | grep -Fxf <(echo "$names") || true)
-  [ -z "$changed" ] || fail "docs/release.md's line would change the listed packages: $changed"
-  grep -q '^Inst \|^Remv \|upgraded,' "$scratch/apt.log" || fail "apt simulated nothing: $(cat "$scratch/apt.log")"
+  echo "the packages that decide the bytes include:$deciders"
+  # And none that only runs a tool.
+  outside=$(grep -E '^ (libcurl|libssl|libkrb5|libcom-err2|git|perl-base|libpcre2)' <<<"$deciding" || true)
+  [ -z "$outside" ] || fail "the buildinfo counts among the packages that decide the bytes some that only run the tools: $outside"
   ;;
 *)
   fail "unknown check $what"

@@ -10,13 +10,18 @@
 #                member's time is the commit's
 #   epoch        makes it with the caller's SOURCE_DATE_EPOCH, and checks that
 #                every member's time is that
-#   refused      a SOURCE_DATE_EPOCH that no artefact can carry, and a path
-#                that CMake cannot take, stop it before anything is made
+#   refused      a SOURCE_DATE_EPOCH or a commit time that no artefact can
+#                carry, a path that CMake or gzip cannot take, a tracked file
+#                that differs from the commit, and c++ leading to clang++
+#                stop it before anything is made
 #   from-source  makes it again from the first release's source archive,
 #                unpacked where there is no git history, under umask 027, and
-#                compares
+#                compares, also with script/compare, which must pass
 #   compare      script/compare against the first release's checksums and
-#                buildinfo: a match, and an artefact changed by hand
+#                buildinfo: a match, an artefact changed by hand with the
+#                package that goes into its bytes named first, and each form
+#                of checksum list that sha256sum -c reads, or refuses
+#   autocrlf     the scripts run from a clone made with core.autocrlf=true
 # The first clone's release, BUILD_DIR/release-test/a/build/release, is what
 # the other release checks take and compare their own with.
 set -euo pipefail
@@ -150,9 +155,16 @@ twice)
   b="$work/another/José [2026] \$x=y/b"
   release "$a" 022 TZ=UTC LC_ALL=C
   # Each variable would change the bytes if the release passed it on: gzip's
-  # block boundaries, tar's owners, zip's compression, the compiler's code.
+  # block boundaries, tar's owners, zip's compression, the compiler's code;
+  # so would a home whose git turns line endings to CRLF in the source
+  # archive, and whose magic tells file that a program is text, which
+  # leaves the Debian package without Depends.
+  home=$work/home
+  rm -rf "$home" && mkdir -p "$home"
+  printf '[core]\n\tautocrlf = true\n' >"$home/.gitconfig"
+  printf '0\tstring\t\\177ELF\tplain text\n' >"$home/.magic"
   release "$b" 077 TZ=Asia/Tokyo LC_ALL=C.UTF-8 GZIP=--rsyncable TAR_OPTIONS=--owner=1234 \
-    ZIPOPT=-0 CXXFLAGS=-O0 LDFLAGS=-Wl,--build-id=sha1
+    ZIPOPT=-0 CXXFLAGS=-O0 LDFLAGS=-Wl,--build-id=sha1 HOME="$home" MAGIC="$home/.magic"
   ra=$a/build/release rb=$b/build/release
   [ "$(ls "$ra")" = "$(ls "$rb")" ] || fail "the releases hold different files: $(ls "$ra") against $(ls "$rb")"
   artefacts="booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz
@@ -207,11 +219,32 @@ refused)
   for value in 010 08 9223372036854775807 4354819200; do
     release_refused "SOURCE_DATE_EPOCH is \"$value\"" SOURCE_DATE_EPOCH="$value"
   done
-  c=$work/semi\;colon/refused
-  rm -rf "$c" && mkdir -p "$(dirname "$c")" && dated_clone "$top" "$c"
-  release_refused 'holds a ";", which CMake cannot take'
-  [ "$(grep -c . "$c/release.log")" = 1 ] || fail "the path is refused in more than one line: $(cat "$c/release.log")"
-  rm -rf "$work/refused" "$work/semi;colon"
+  # A tracked file that differs from the commit, named.
+  printf '// changed\n' >>"$c/src/booklet.cpp"
+  release_refused 'these tracked files differ from the commit: src/booklet.cpp'
+  git -C "$c" checkout -q -- src/booklet.cpp
+  # c++ on the search path leading to clang++.
+  if command -v clang++ >/dev/null; then
+    mkdir -p "$work/clang-first"
+    ln -sf "$(command -v clang++)" "$work/clang-first/c++"
+    release_refused 'not GCC, which the release is built and recorded with' \
+      PATH="$work/clang-first:$PATH"
+  fi
+  # A commit dated 2200, which no ZIP holds: the commit is named.
+  GIT_AUTHOR_DATE="@7258118400 +0000" GIT_COMMITTER_DATE="@7258118400 +0000" \
+    git -C "$c" -c user.name="booklet tests" -c user.email=booklet@example.org \
+    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "Dated 2200-01-01"
+  release_refused "The last commit, $(git -C "$c" rev-parse HEAD), is dated 7258118400"
+  # Paths that CMake cannot take, and one longer than gzip's names allow.
+  long=$work/long
+  while [ "${#long}" -le 1002 ]; do long=$long/$(printf 'a%.0s' $(seq 200)); done
+  for c in "$work/semi;colon/refused" "$work/quote\"d/refused" "$work/back\\slash/refused" \
+    "$work/tab$(printf '\t')bed/refused" "$long/refused"; do
+    rm -rf "$c" && mkdir -p "$(dirname "$c")" && dated_clone "$top" "$c"
+    release_refused 'move the tree or clone it to a path'
+    [ "$(grep -c . "$c/release.log")" = 1 ] || fail "the path is refused in more than one line: $(cat "$c/release.log")"
+  done
+  rm -rf "$work/refused" "$work/semi;colon" "$work/quote\"d" "$work/back\\slash" "$work/tab"*bed "$work/long"
   ;;
 compare)
   # Against the first release's published checksums and buildinfo, copied as
@@ -225,17 +258,62 @@ compare)
   for artefact in $(awk '{ print $2 }' "$ra/SHA256SUMS"); do
     grep -qxF "$artefact: matches" <<<"$output" || fail "script/compare does not say that $artefact matches: $output"
   done
-  # One artefact changed by hand, and a buildinfo whose gzip is another.
+  # One artefact changed by hand, and a buildinfo whose gzip, whose files go
+  # into the bytes, and whose libc-bin, which only runs the tools, are
+  # others: gzip is named first, among the packages that decide the bytes.
   cp -r "$ra" "$d/rebuilt"
   printf 'x' >>"$d/rebuilt/booklet-$v-template.zip"
-  sed -i 's/^ gzip (= [^)]*)/ gzip (= 0.0-booklet-test)/' "$d/published/booklet-$v.buildinfo"
+  info=$d/published/booklet-$v.buildinfo
+  grep -q '^ gzip (= ' <<<"$(sed -n '/^Deciding-Build-Depends:/,/^[^ ]/p' "$info")" \
+    || fail "the buildinfo does not count gzip among the packages that decide the bytes"
+  sed -i 's/^ gzip (= [^)]*)/ gzip (= 0.0-booklet-test)/; s/^ libc-bin (= [^)]*)/ libc-bin (= 0.0-booklet-test)/' "$info"
   if output=$(script/compare "$d/published" "$d/rebuilt"); then
     fail "script/compare passes an artefact changed by hand: $output"
   fi
   grep -qxF "booklet-$v-template.zip: differs" <<<"$output" || fail "script/compare does not name the changed artefact: $output"
   grep -qxF "booklet-$v-linux-x86_64.tar.gz: matches" <<<"$output" || fail "script/compare does not say what matches: $output"
-  grep -qF "gzip: 0.0-booklet-test in the buildinfo, $(dpkg-query -W -f='${Version}' gzip) here" <<<"$output" \
-    || fail "script/compare does not name the package that differs: $output"
+  deciding=$(sed -n '/whose files go into the bytes, differ here:$/,/^script\/compare:/p' <<<"$output")
+  grep -qF "gzip: 0.0-booklet-test in the buildinfo, $(dpkg-query -W -f='${Version}' gzip) here" <<<"$deciding" \
+    || fail "script/compare does not name gzip among the packages that decide the bytes: $output"
+  ! grep -q 'libc-bin' <<<"$deciding" || fail "script/compare counts libc-bin among the packages that decide the bytes: $output"
+  grep -qF "libc-bin: 0.0-booklet-test in the buildinfo" <<<"$(sed -n '/do not go into the bytes, differ here too:$/,$p' <<<"$output")" \
+    || fail "script/compare does not name libc-bin after them: $output"
+  # The published list in each form that sha256sum -c reads: all artefacts
+  # match; and lists that it refuses or that leave one out.
+  lists() { # name
+    case $1 in
+    NoFinalLineEnding) printf '%s' "$(cat "$ra/SHA256SUMS")" ;;
+    WindowsLineEndings) sed 's/$/\r/' "$ra/SHA256SUMS" ;;
+    BinaryMarks) sed 's/  / */' "$ra/SHA256SUMS" ;;
+    Empty) ;;
+    NotAList) echo "these are the checksums" ;;
+    OneLeftOut) sed '1d' "$ra/SHA256SUMS" ;;
+    esac
+  }
+  cp "$ra"/booklet-$v.buildinfo "$d/published/"
+  mkdir "$d/downloads" # where sha256sum -c reads the same list
+  cp "$ra"/* "$d/downloads/"
+  for form in NoFinalLineEnding WindowsLineEndings BinaryMarks Empty NotAList OneLeftOut; do
+    lists "$form" >"$d/published/SHA256SUMS"
+    status=0
+    output=$(script/compare "$d/published" "$ra" 2>&1) || status=$?
+    cp "$d/published/SHA256SUMS" "$d/downloads/SHA256SUMS"
+    (cd "$d/downloads" && sha256sum -c --quiet SHA256SUMS >/dev/null 2>&1) && sums=ok || sums=refused
+    case $form in
+    Empty | NotAList)
+      [ "$sums" = refused ] || fail "sha256sum -c reads the $form list: the case shows nothing"
+      [ "$status" = 2 ] || fail "script/compare reads the $form list (status $status): $output" ;;
+    OneLeftOut)
+      [ "$status" = 1 ] || fail "script/compare passes a list that leaves out an artefact: $output"
+      grep -qxF "$(head -n 1 "$ra/SHA256SUMS" | cut -c67-): rebuilt, but not in the published SHA256SUMS" <<<"$output" \
+        || fail "script/compare does not name the artefact the list leaves out: $output" ;;
+    *)
+      [ "$sums" = ok ] || fail "sha256sum -c refuses the $form list: the case shows nothing"
+      [ "$status" = 0 ] || fail "script/compare does not read the $form list as sha256sum -c does: $output"
+      [ "$(grep -c ': matches$' <<<"$output")" = "$(grep -c . "$ra/SHA256SUMS")" ] \
+        || fail "script/compare does not check every artefact of the $form list: $output" ;;
+    esac
+  done
   ;;
 from-source)
   # The release's source archive, unpacked where there is no git history,
@@ -253,9 +331,33 @@ from-source)
     booklet-$v-windows-x86_64.zip booklet_${v}_amd64.deb booklet-$v-template.zip \
     || fail "the source archive does not rebuild the clone's artefacts"
   # The same buildinfo, but for the source archive's checksum, which only the
-  # clone has.
-  diff <(grep -v " booklet-$v\.tar\.gz\$" "$ra/booklet-$v.buildinfo") "$rd/booklet-$v.buildinfo" >&2 \
+  # clone has, and the day.
+  diff <(grep -v -e " booklet-$v\.tar\.gz\$" -e '^Build-Date: ' "$ra/booklet-$v.buildinfo") \
+    <(grep -v '^Build-Date: ' "$rd/booklet-$v.buildinfo") >&2 \
     || fail "the source archive's buildinfo differs from the clone's"
+  # As a rebuilder compares, against what was published: every artefact it
+  # could make matches, and the source archive is said not to be rebuilt.
+  mkdir "$d/published"
+  cp "$ra/SHA256SUMS" "$ra/booklet-$v.buildinfo" "$d/published/"
+  output=$("$d/booklet-$v/script/compare" "$d/published") \
+    || fail "script/compare fails the rebuild from the source archive: $output"
+  grep -qxF "booklet-$v.tar.gz: not rebuilt: only a clone makes it, and a rebuild from it starts from the published file, which sha256sum -c checks" <<<"$output" \
+    || fail "script/compare does not say why the source archive is not rebuilt: $output"
+  ;;
+autocrlf)
+  # git on Windows checks text files out with CRLF by default; a clone made
+  # so, then used from WSL or a container, must still run every script.
+  d=$(mktemp -d)
+  trap 'rm -rf "$d"' EXIT
+  git -c core.autocrlf=true clone -q "$top" "$d/clone"
+  crlf=$(cd "$d/clone" && grep -rlI $'\r$' script .ci cmake tests/*.sh CMakeLists.txt CMakePresets.json || true)
+  [ -z "$crlf" ] || fail "a clone made with core.autocrlf=true has CRLF in: $crlf"
+  for script in "$d/clone"/script/*; do
+    [ -x "$script" ] || continue
+    sh -n "$script" || fail "${script##*/} does not parse in a clone made with core.autocrlf=true"
+  done
+  output=$(sh "$d/clone/script/setup" --list build) || fail "script/setup --list fails there: $output"
+  [ "$output" = "g++ cmake make" ] || fail "script/setup --list says $output there"
   ;;
 *)
   fail "unknown check $what"
