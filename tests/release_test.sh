@@ -175,7 +175,10 @@ twice)
     [ -f "$ra/$artefact" ] || fail "the release has no $artefact"
   done
   # shellcheck disable=SC2046 # one word a file
-  same_bytes "$ra" "$rb" $(ls "$ra") || fail "two builds of one commit differ"
+  same_bytes "$ra" "$rb" $(ls "$ra" | grep -v '\.buildinfo$') || fail "two builds of one commit differ"
+  # The buildinfo too, but for the day it was made.
+  diff <(grep -v '^Build-Date: ' "$ra/booklet-$v.buildinfo") <(grep -v '^Build-Date: ' "$rb/booklet-$v.buildinfo") >&2 \
+    || fail "two builds of one commit have different buildinfos"
   (cd "$ra" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails"
   # shellcheck disable=SC2086 # one word a file
   [ "$(awk '{ print $2 }' "$ra/SHA256SUMS")" = "$(printf '%s\n' $artefacts | LC_ALL=C sort)" ] \
