@@ -262,14 +262,14 @@ compare)
     grep -qxF "$artefact: matches" <<<"$output" || fail "script/compare does not say that $artefact matches: $output"
   done
   # One artefact changed by hand, and a buildinfo whose gzip, whose files go
-  # into the bytes, and whose libc-bin, which only runs the tools, are
+  # into the bytes, and whose git, which only runs the tools, are
   # others: gzip is named first, among the packages that decide the bytes.
   cp -r "$ra" "$d/rebuilt"
   printf 'x' >>"$d/rebuilt/booklet-$v-template.zip"
   info=$d/published/booklet-$v.buildinfo
   grep -q '^ gzip (= ' <<<"$(sed -n '/^Deciding-Build-Depends:/,/^[^ ]/p' "$info")" \
     || fail "the buildinfo does not count gzip among the packages that decide the bytes"
-  sed -i 's/^ gzip (= [^)]*)/ gzip (= 0.0-booklet-test)/; s/^ libc-bin (= [^)]*)/ libc-bin (= 0.0-booklet-test)/' "$info"
+  sed -i 's/^ gzip (= [^)]*)/ gzip (= 0.0-booklet-test)/; s/^ git (= [^)]*)/ git (= 0.0-booklet-test)/' "$info"
   if output=$(script/compare "$d/published" "$d/rebuilt"); then
     fail "script/compare passes an artefact changed by hand: $output"
   fi
@@ -278,9 +278,9 @@ compare)
   deciding=$(sed -n '/whose files go into the bytes, differ here:$/,/^script\/compare:/p' <<<"$output")
   grep -qF "gzip: 0.0-booklet-test in the buildinfo, $(dpkg-query -W -f='${Version}' gzip) here" <<<"$deciding" \
     || fail "script/compare does not name gzip among the packages that decide the bytes: $output"
-  ! grep -q 'libc-bin' <<<"$deciding" || fail "script/compare counts libc-bin among the packages that decide the bytes: $output"
-  grep -qF "libc-bin: 0.0-booklet-test in the buildinfo" <<<"$(sed -n '/do not go into the bytes, differ here too:$/,$p' <<<"$output")" \
-    || fail "script/compare does not name libc-bin after them: $output"
+  ! grep -q 'git' <<<"$deciding" || fail "script/compare counts git among the packages that decide the bytes: $output"
+  grep -qF "git: 0.0-booklet-test in the buildinfo" <<<"$(sed -n '/do not go into the bytes, differ here too:$/,$p' <<<"$output")" \
+    || fail "script/compare does not name git after them: $output"
   # The published list in each form that sha256sum -c reads: all artefacts
   # match; and lists that it refuses or that leave one out.
   lists() { # name
