@@ -184,6 +184,20 @@ twice)
   [ "$(awk '{ print $2 }' "$ra/SHA256SUMS")" = "$(printf '%s\n' $artefacts | LC_ALL=C sort)" ] \
     || fail "SHA256SUMS does not list the six artefacts: $(cat "$ra/SHA256SUMS")"
   times_are "$ra" "$dated_epoch"
+  # The Debian package from that path by hand: cpack's link to its folder,
+  # whose path holds "[", is made in the caller's temporary folder, not in
+  # /tmp, which may be read-only.
+  private=$work/tmp
+  rm -rf "$private" && mkdir -p "$private"
+  (cd "$b" && TMPDIR=$private cmake --workflow --preset deb --fresh) >"$work/deb.log" 2>&1 \
+    || { cat "$work/deb.log" >&2; fail "the deb workflow failed from $b"; }
+  cmp -s "$b/build/deb/booklet_${v}_amd64.deb" "$rb/booklet_${v}_amd64.deb" \
+    || fail "the deb workflow by hand is not the release's bytes"
+  for link in /tmp/booklet-cpack-*; do
+    [ ! -L "$link" ] || [ "$(readlink -- "$link")" != "$b/build/deb" ] || fail "cpack made its link in /tmp: $link"
+  done
+  ls "$private"/booklet-cpack-* >/dev/null 2>&1 || fail "cpack made no link in TMPDIR, $private"
+  rm -rf "$private"
   # Not a folder of the Debian package but 0755, whatever the umask.
   modes=$(dpkg-deb -c "$rb/booklet_${v}_amd64.deb" | awk '/^d/ && $1 != "drwxr-xr-x"')
   [ -z "$modes" ] || fail "the Debian package has folders that are not 0755: $modes"
