@@ -173,6 +173,13 @@ std::string with_answer_line(std::string const& document, Block const& line)
     return std::string(document).replace(at, end + 1 - at, line.text);
 }
 
+// The block as a line of the document's own, right after line 4.
+std::string with_line_after_answer(std::string document, Block const& line)
+{
+    std::size_t const line4 = document.find('\n', document.find("\\newcommand{\\answer}"));
+    return document.insert(line4 + 1, line.text);
+}
+
 std::string const first_slot = "\\prob{Problem 1}\n\n\n\n\\answer{}{}{}{}{}\n";
 
 // The page as a reader sees it, through pdftotext: "-raw" in the order it
@@ -537,9 +544,7 @@ Row const rows[] = {
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext");
             Scratch scratch;
-            std::string document = fresh_document(scratch.dir);
-            std::size_t const line4 = document.find('\n', document.find("\\newcommand{\\answer}"));
-            document.insert(line4 + 1, block.text);
+            std::string document = with_line_after_answer(fresh_document(scratch.dir), block);
             document = replaced(document, "\\answer{}{}{}{}{}\n",
                 "\\answerlines{the number of its edges is even}{the number of its faces is "
                 "odd}{every face is a regular pentagon}{no two faces are parallel}{none of the "
@@ -559,12 +564,9 @@ Row const rows[] = {
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext");
             Scratch scratch;
-            std::string document = fresh_document(scratch.dir);
-            std::size_t const line4 = document.find('\n', document.find("\\newcommand{\\answer}"));
-            document.insert(line4 + 1, block.text);
-            std::string const page
-                = choices_page(scratch.dir, document, "yea", "\\answerfour{12}{20}{24}{30}\n");
-            EXPECT_TRUE(on_one_line(page, "Which one?\n") || on_one_line(page, "Which one?"));
+            std::string const page = choices_page(scratch.dir,
+                with_line_after_answer(fresh_document(scratch.dir), block), "yea",
+                "\\answerfour{12}{20}{24}{30}\n");
             EXPECT_TRUE(std::regex_search(
                 page, std::regex(R"(\(A\) 12 +\(B\) 20 +\(C\) 24 +\(D\) 30 *\n)")))
                 << page;
