@@ -538,6 +538,29 @@ TEST_P(EachBuild, AFifoReaderGetsTheWholePackage)
     EXPECT_TRUE(matches_expected(scratch.dir / "yea.tex", "yea.tex"));
 }
 
+// One FIFO under both names: a stream keeps no text at a place for the other
+// to land on, so its reader gets the package and then the document, whole,
+// and nothing is reported. Catches a run that takes one stream for one file
+// and writes the package again, or reports the document.
+TEST_P(EachBuild, AFifoUnderBothNamesGetsBothTexts)
+{
+    NEED_BUILD(GetParam());
+    Scratch scratch;
+    fs::path const fifo = scratch.dir / "contest.sty";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("contest.sty", scratch.dir / "yea.tex");
+    int const reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Outcome const result = run_booklet(GetParam(), scratch.dir);
+    std::string const got = drain(reader);
+    close(reader);
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(got == package_text + read_file(fs::path(EXPECTED_DIR) / "yea.tex"))
+        << "the reader got " << got.size() << " bytes";
+}
+
 // contest.sty a link to /dev/stdout, as booklet | cat makes it, into a pipe
 // that already holds text: catches a read-back that takes that text, or
 // that takes it for the document and reports one file.

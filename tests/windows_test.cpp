@@ -16,16 +16,25 @@ namespace {
 
 // Skips where there is no Windows build or no wine; fails in CI.
 #define NEED_WINDOWS_BUILD()                                                                       \
-    NEED_TOOLS("wine");                                                                            \
+    NEED_TOOLS("wine", "setarch");                                                                 \
     if (std::string(BOOKLET_EXE).empty() || !fs::exists(BOOKLET_EXE))                              \
         SKIP_OR_FAIL("there is no Windows build (it needs x86_64-w64-mingw32-g++)");
 
-// In the prefix made for this run, with its private runtime folder and
-// wine's own diagnostics off, so that standard error is booklet's alone.
+// What starts a Windows program in the prefix made for this run, with its
+// private runtime folder and wine's own diagnostics off, so that standard
+// error is the program's alone. Without address randomisation: now and then
+// wine cannot map its shared data where randomisation put something else,
+// and the program never starts (status 1, "failed to map the shared user
+// data"), once in a few thousand runs.
+std::vector<std::string> wine(std::string const& program)
+{
+    return { "env", "WINEPREFIX=" WINE_PREFIX, "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all",
+        "setarch", "-R", "wine", program };
+}
+
 Outcome run_exe(fs::path const& dir, std::vector<std::string> const& args = {})
 {
-    std::vector<std::string> argv { "env", "WINEPREFIX=" WINE_PREFIX,
-        "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all", "wine", BOOKLET_EXE };
+    std::vector<std::string> argv = wine(BOOKLET_EXE);
     argv.insert(argv.end(), args.begin(), args.end());
     return run(dir, argv);
 }
@@ -107,8 +116,7 @@ TEST(Windows, OneFileUnderBothNamesTwoRunsAtATimeEachSaySo)
     Scratch scratch;
     write_file(scratch.dir / "contest.sty", std::string(5000, 'x'));
     fs::create_hard_link(scratch.dir / "contest.sty", scratch.dir / "yea.tex");
-    std::vector<std::string> const exe { "env", "WINEPREFIX=" WINE_PREFIX,
-        "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all", "wine", BOOKLET_EXE };
+    std::vector<std::string> const exe = wine(BOOKLET_EXE);
     std::regex const same(
         R"(booklet: cannot write yea\.tex: it is the same file as contest\.sty\r?\n)");
     int wrong = 0;
@@ -180,9 +188,8 @@ TEST_P(HeldByAnotherProgram, IsReportedWithTheReasonTheReadmeGives)
     ASSERT_EQ(pipe(out), 0);
     pid_t const held = fork();
     if (held == 0) {
-        std::vector<std::string> argv { "env", "WINEPREFIX=" WINE_PREFIX,
-            "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all", "wine",
-            (scratch.dir / "holder.exe").string(), "yea.tex" };
+        std::vector<std::string> argv = wine((scratch.dir / "holder.exe").string());
+        argv.push_back("yea.tex");
         argv.insert(argv.end(), row.args.begin(), row.args.end());
         std::vector<char*> args;
         for (auto& arg : argv)
