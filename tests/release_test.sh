@@ -186,9 +186,9 @@ twice)
   times_are "$ra" "$dated_epoch"
   # The Debian package from that path by hand: cpack's link to its folder,
   # whose path holds "[", is made in the caller's temporary folder, not in
-  # /tmp, which may be read-only.
-  private=$work/tmp
-  rm -rf "$private" && mkdir -p "$private"
+  # /tmp, which may be read-only. (A temporary folder whose own path holds
+  # "[" would spoil the link too, and /tmp is taken then: this one has none.)
+  private=$(mktemp -d /var/tmp/booklet-tmp.XXXXXX)
   (cd "$b" && TMPDIR=$private cmake --workflow --preset deb --fresh) >"$work/deb.log" 2>&1 \
     || { cat "$work/deb.log" >&2; fail "the deb workflow failed from $b"; }
   cmp -s "$b/build/deb/booklet_${v}_amd64.deb" "$rb/booklet_${v}_amd64.deb" \
