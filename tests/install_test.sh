@@ -111,7 +111,11 @@ deb)
   wanted=$(paste -sd, "$top/script/tex-packages" | sed 's/,/, /g')
   [ "$recommends" = "$wanted" ] || fail "the package recommends $recommends, not $wanted"
   [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the description is not extended"
-  report=$(lintian --allow-root "$deb" 2>&1) || true
+  # lintian unpacks into TMPDIR, and reads files back under a path whose
+  # non-ASCII letters it has encoded twice: it gets a folder of plain name.
+  plain=$(mktemp -d /var/tmp/booklet-lintian.XXXXXX)
+  report=$(TMPDIR=$plain lintian --allow-root "$deb" 2>&1) || true
+  rm -rf "$plain"
   if grep -E '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
   ;;
 linux)
