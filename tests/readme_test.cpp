@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -248,6 +249,33 @@ void expect_mathematics_read_right(
     std::string const page = page_text(dir, pdf, "-layout", 1, 1);
     EXPECT_TRUE(on_one_line(page, "(A) −5 (B) 0 (C) 5")) << "the page of " << pdf << " reads:\n"
                                                          << page;
+}
+
+// How many pixels of a PDF's first page, drawn at 100 dots an inch, are in
+// the heading colour, darkmidnightblue (rgb 0.0, 0.2, 0.4: 0, 51, 102 of
+// 255), give or take what smoothing the edges leaves.
+int pixels_in_heading_colour(fs::path const& dir, std::string const& pdf)
+{
+    Outcome const drawn
+        = run(dir, { "pdftoppm", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, "page" });
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    // A binary PPM: "P6", the width, the height and 255, each after white
+    // space, one more byte, then three bytes a pixel.
+    std::istringstream image(read_file(dir / "page.ppm"));
+    std::string magic;
+    int width = 0, height = 0, top = 0;
+    image >> magic >> width >> height >> top;
+    image.get();
+    EXPECT_EQ(magic, "P6");
+    int count = 0;
+    for (int at = 0; at < width * height; ++at) {
+        unsigned char rgb[3];
+        if (!image.read(reinterpret_cast<char*>(rgb), 3))
+            break;
+        count += std::abs(rgb[0] - 0) <= 8 && std::abs(rgb[1] - 51) <= 8
+            && std::abs(rgb[2] - 102) <= 8;
+    }
+    return count;
 }
 
 // A fresh booklet with the block in its preamble where the text says, and
@@ -600,7 +628,7 @@ Row const rows[] = {
     { "TheRightChoiceOnTheKey", "README.md",
         "\\answer{50}{55}{\\ifkey\\ansbold{100}\\else 100\\fi}{110}{121}",
         [](Block const& block) {
-            NEED_TOOLS("pdflatex", "pdftotext", "pdftocairo");
+            NEED_TOOLS("pdflatex", "pdftotext", "pdftoppm");
             Scratch scratch;
             std::string document = with_preamble(
                 fresh_document(scratch.dir), ::block("README.md", "\\newif\\ifkey"));
@@ -615,15 +643,7 @@ Row const rows[] = {
                 std::string const page
                     = page_text(scratch.dir, std::string(job) + ".pdf", "-layout", 1, 1);
                 EXPECT_TRUE(on_one_line(page, "(A) 50 (B) 55 (C) 100 (D) 110 (E) 121")) << page;
-                run(scratch.dir,
-                    { "pdftocairo", "-svg", "-f", "1", "-l", "1", std::string(job) + ".pdf",
-                        std::string(job) + ".svg" });
-                // darkmidnightblue, rgb 0.0, 0.2, 0.4, as cairo writes a fill.
-                std::string const svg = read_file(scratch.dir / (std::string(job) + ".svg"));
-                std::regex const colour(R"(fill:rgb\(0%,(19\.9|20)[0-9.]*%,(39\.9|40)[0-9.]*%\))");
-                coloured[i] = int(std::distance(
-                    std::sregex_iterator(svg.begin(), svg.end(), colour), std::sregex_iterator()));
-                ++i;
+                coloured[i++] = pixels_in_heading_colour(scratch.dir, std::string(job) + ".pdf");
             }
             EXPECT_GT(coloured[1], 0) << "no heading in the heading colour: the case shows nothing";
             EXPECT_GT(coloured[0], coloured[1]) << "the key's right choice is not in the colour";
