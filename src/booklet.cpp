@@ -93,14 +93,13 @@ static void report_failure(char const* name, int error)
     report(name, error > 0 ? std::strerror(error) : "write error");
 }
 
-// What a name leads to once both texts are written: whether the system could
-// say, whether it is a file that keeps each byte at its place (a pipe, FIFO,
-// terminal or device takes both texts one after the other), its identity,
-// and its first bytes. Only such a file is read, and at offset 0, so nothing
+// What a name leads to once both texts are written: whether the system says
+// it is a file that keeps each byte at its place (a pipe, FIFO, terminal or
+// device takes both texts one after the other), its identity, and its first
+// bytes. Only such a file is read, and at offset 0, so nothing
 // is taken from a reader or a terminal, and a run in the background is never
 // stopped for reading one.
 struct Seen {
-    bool known = false; // the system said what the name leads to
     bool regular = false;
     std::uint64_t device = 0;
     std::uint64_t file = 0;
@@ -120,7 +119,6 @@ static Seen look(char const* name)
     struct stat status;
     if (stat(name, &status) != 0)
         return seen;
-    seen.known = true;
     seen.regular = S_ISREG(status.st_mode);
     seen.device = status.st_dev;
     seen.file = status.st_ino;
@@ -154,7 +152,6 @@ static Seen look(char const* name)
         return seen;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(file, &info)) {
-        seen.known = true;
         seen.regular = GetFileType(file) == FILE_TYPE_DISK
             && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
         seen.device = info.dwVolumeSerialNumber;
@@ -186,9 +183,8 @@ static bool one_file()
         Seen const document = look("yea.tex");
         if (package.starts_with(document_start))
             return true;
-        bool const one_identity = package.known && document.known && package.regular
-            && document.regular && package.device == document.device
-            && package.file == document.file;
+        bool const one_identity = package.regular && document.regular
+            && package.device == document.device && package.file == document.file;
         if (!package.starts_with(package_start) || !document.starts_with(document_start))
             return one_identity;
         if (!one_identity)
