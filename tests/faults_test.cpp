@@ -517,19 +517,32 @@ std::string drain(int fd)
 
 std::string const package_text = read_file(fs::path(EXPECTED_DIR) / "contest.sty");
 
+// A run in dir, where contest.sty is a FIFO whose reader reads only once
+// the run is over, and what that reader then gets.
+struct ReadLate {
+    Outcome result;
+    std::string got;
+};
+
+ReadLate run_into_fifo(Build const& build, fs::path const& dir)
+{
+    fs::path const fifo = dir / "contest.sty";
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int const reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(reader, 0);
+    ReadLate late { run_booklet(build, dir), "" };
+    late.got = drain(reader);
+    close(reader);
+    return late;
+}
+
 // contest.sty a FIFO whose reader reads only once the run is over: catches
 // a read-back that takes the package's first bytes from the reader.
 TEST_P(EachBuild, AFifoReaderGetsTheWholePackage)
 {
     NEED_BUILD(GetParam());
     Scratch scratch;
-    fs::path const fifo = scratch.dir / "contest.sty";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    int const reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    Outcome const result = run_booklet(GetParam(), scratch.dir);
-    std::string const got = drain(reader);
-    close(reader);
+    auto const [result, got] = run_into_fifo(GetParam(), scratch.dir);
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -546,14 +559,8 @@ TEST_P(EachBuild, AFifoUnderBothNamesGetsBothTexts)
 {
     NEED_BUILD(GetParam());
     Scratch scratch;
-    fs::path const fifo = scratch.dir / "contest.sty";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     fs::create_symlink("contest.sty", scratch.dir / "yea.tex");
-    int const reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    Outcome const result = run_booklet(GetParam(), scratch.dir);
-    std::string const got = drain(reader);
-    close(reader);
+    auto const [result, got] = run_into_fifo(GetParam(), scratch.dir);
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");

@@ -133,6 +133,13 @@ void download(fs::path const& dir, std::string const& name)
     fs::copy_file(release_folder() / name, dir / name);
 }
 
+// The files a rebuilder starts from, downloaded into dir.
+void download_for_a_rebuild(fs::path const& dir)
+{
+    for (char const* file : { "SHA256SUMS", "booklet-1.0.0.buildinfo", "booklet-1.0.0.tar.gz" })
+        download(dir, file);
+}
+
 #define NEED_RELEASE()                                                                             \
     if (!fs::exists(release_folder() / "SHA256SUMS"))                                              \
         SKIP_OR_FAIL("there is no release: Release.TwoBuildsOfOneCommitAreTheSameBytes makes it "  \
@@ -894,9 +901,7 @@ Row const rows[] = {
         [](Block const& block) {
             NEED_RELEASE();
             Scratch scratch;
-            for (char const* file :
-                { "SHA256SUMS", "booklet-1.0.0.buildinfo", "booklet-1.0.0.tar.gz" })
-                download(scratch.dir, file);
+            download_for_a_rebuild(scratch.dir);
             Outcome const result = sh(scratch.dir, block.text);
             EXPECT_EQ(result.status, 0) << result.out << result.err;
             EXPECT_EQ(result.out, "booklet-1.0.0.tar.gz: OK\n");
@@ -914,9 +919,7 @@ Row const rows[] = {
             if (geteuid() != 0)
                 SKIP_OR_FAIL("it installs packages, which needs root");
             Scratch scratch;
-            for (char const* file :
-                { "SHA256SUMS", "booklet-1.0.0.buildinfo", "booklet-1.0.0.tar.gz" })
-                download(scratch.dir, file);
+            download_for_a_rebuild(scratch.dir);
             ASSERT_EQ(sh(scratch.dir,
                           ::block("docs/release.md",
                               "sha256sum -c --ignore-missing SHA256SUMS && tar -xzf "
@@ -965,9 +968,7 @@ Row const rows[] = {
         [](Block const& block) {
             NEED_RELEASE();
             Scratch scratch;
-            for (char const* file :
-                { "SHA256SUMS", "booklet-1.0.0.buildinfo", "booklet-1.0.0.tar.gz" })
-                download(scratch.dir, file);
+            download_for_a_rebuild(scratch.dir);
             ASSERT_EQ(sh(scratch.dir, "tar -xzf booklet-1.0.0.tar.gz").status, 0);
             Outcome const result = sh(scratch.dir, block.text, { "-u", "SOURCE_DATE_EPOCH" });
             ASSERT_EQ(result.status, 0) << result.out << result.err;
