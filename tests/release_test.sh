@@ -188,8 +188,11 @@ twice)
   # whose path holds "[", is made in the caller's temporary folder, not in
   # /tmp, which may be read-only. (A temporary folder whose own path holds
   # "[" would spoil the link too, and /tmp is taken then: this one has none.)
+  # A workflow by hand takes the caller's compilers and flags, so it runs
+  # with none, whatever the test's own caller has set.
   private=$(mktemp -d /var/tmp/booklet-tmp.XXXXXX)
-  (cd "$b" && TMPDIR=$private cmake --workflow --preset deb --fresh) >"$work/deb.log" 2>&1 \
+  (cd "$b" && env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="$private" cmake --workflow --preset deb --fresh) \
+    >"$work/deb.log" 2>&1 \
     || { cat "$work/deb.log" >&2; fail "the deb workflow failed from $b"; }
   cmp -s "$b/build/deb/booklet_${v}_amd64.deb" "$rb/booklet_${v}_amd64.deb" \
     || fail "the deb workflow by hand is not the release's bytes"
