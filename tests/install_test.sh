@@ -30,12 +30,14 @@ released() { # name
   [ -f "$release_dir/$1" ] || fail "there is no $release_dir/$1: the release test makes it"
   echo "$release_dir/$1"
 }
-# Makes a release artefact with its workflow preset, as a release is made,
-# and prints its path. Usage: artefact PRESET NAME
+# Makes a release artefact with its workflow preset, as a release is made:
+# without the caller's compilers, flags and clock, which a workflow by hand
+# takes. Prints its path. Usage: artefact PRESET NAME
 artefact() {
   local clone=$build/release-test/a
   [ -d "$clone" ] || fail "there is no $clone: the release test makes it"
-  (cd "$clone" && env -u SOURCE_DATE_EPOCH cmake --workflow --preset "$1" --fresh) \
+  (cd "$clone" && env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="${TMPDIR:-/tmp}" \
+    cmake --workflow --preset "$1" --fresh) \
     >"$scratch/workflow.log" 2>&1 \
     || { cat "$scratch/workflow.log" >&2; fail "cmake --workflow --preset $1 failed"; }
   local made=$clone/build/$1/$2
