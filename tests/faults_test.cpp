@@ -238,6 +238,10 @@ Mounted const surroundings[] = {
         "mkdir work; ln -s contest.sty work/yea.tex; " EMPTY_DEV "cd work; \"$0\" 2>&-; "
         "status=$?; cp contest.sty ../kept/; exit $status",
         {}, 1, "", { "contest.sty" } },
+};
+
+// The rows that mount FUSE file systems with bindfs: a tier of their own.
+Mounted const fuse_surroundings[] = {
     // Two mounts of one folder give one file two device numbers: the file
     // would hold the document over the start of the package.
     { "TwoMountsOfOneFolderAreOneFile",
@@ -270,6 +274,8 @@ Mounted const surroundings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, InItsOwnMounts,
     testing::Combine(linux_builds(), testing::ValuesIn(surroundings)), ByName());
+INSTANTIATE_TEST_SUITE_P(Fuse, InItsOwnMounts,
+    testing::Combine(linux_builds(), testing::ValuesIn(fuse_surroundings)), ByName());
 
 // What the program does to keep a closed standard error out of its files,
 // refused by the system as a sandbox may refuse it. Each row starts the run

@@ -144,8 +144,11 @@ INSTANTIATE_TEST_SUITE_P(Setup, SetupScript,
     testing::Values(
         // Every tool is installed in CI, so nothing is missing there.
         Row { "NothingMissingIsSilent", {}, nullptr, nullptr, 0, "" },
+        // What script/test core installs: once there, an ordinary user's
+        // loop needs no root.
+        Row { "NothingMissingForTheCoreTestsIsSilent", { "core" }, nullptr, nullptr, 0, "" },
         Row { "UnknownPurposeIsNamed", { "frobnicate" }, nullptr, nullptr, 2,
-            "script/setup: unknown purpose 'frobnicate' (build, test, windows, deb, arm, release, bench)\n" },
+            "script/setup: unknown purpose 'frobnicate' (build, core, test, windows, deb, arm, release, bench)\n" },
         Row { "ElsewhereBuildingNeedsOnlyTheTools", {}, "ID=fedora\n", nullptr, 0, "" },
         Row { "ElsewhereTheTestsSayWhatToInstall", { "test" }, "ID=fedora\nID_LIKE=\"rhel\"\n",
             nullptr, 1,
