@@ -215,7 +215,7 @@ TEST_P(WritesEachFile, InOneSystemCall)
 
 INSTANTIATE_TEST_SUITE_P(Booklet, WritesEachFile, testing::Values(libstdcxx, libcxx), ByName());
 
-// The limit that README.md and the man page give as an example, set as each
+// The limit that the man page gives as an example, set as each
 // shell sets it: bash counts KiB, dash (and POSIX, and bash in POSIX mode)
 // 512-byte blocks. Catches a sentence whose number holds in one shell only.
 struct Shell {
@@ -224,9 +224,9 @@ struct Shell {
     char const* limit; // what the shell's ulimit -f takes for 2 KiB
 };
 
-class TheReadmesFileSizeLimit : public testing::TestWithParam<Shell> { };
+class TheManualsFileSizeLimit : public testing::TestWithParam<Shell> { };
 
-TEST_P(TheReadmesFileSizeLimit, TakesTheDocumentAndNotThePackage)
+TEST_P(TheManualsFileSizeLimit, TakesTheDocumentAndNotThePackage)
 {
     Shell const& row = GetParam();
     NEED_TOOLS(row.shell.front().c_str());
@@ -244,7 +244,7 @@ TEST_P(TheReadmesFileSizeLimit, TakesTheDocumentAndNotThePackage)
 
 Shell const bash { "Bash", { "bash" }, "2" }, dash { "Dash", { "dash" }, "4" };
 
-INSTANTIATE_TEST_SUITE_P(Limits, TheReadmesFileSizeLimit,
+INSTANTIATE_TEST_SUITE_P(Limits, TheManualsFileSizeLimit,
     testing::Values(bash, dash, Shell { "BashInPosixMode", { "bash", "--posix" }, "4" }), ByName());
 
 class OneFileUnderTheLimit : public testing::TestWithParam<std::tuple<Build, Shell>> { };

@@ -6,14 +6,16 @@
 #     README's install line;
 #   - the LaTeX packages that README.md and the man page name, and the ones
 #     that the package booklet writes loads;
-#   - the XeLaTeX and LuaLaTeX title line of the man page, and README.md's,
+#   - the XeLaTeX and LuaLaTeX title line of the man page, and the guide's,
 #     which the typesetting tests use;
 #   - every macro the package defines, called in the worked example;
 #   - in README.md, installing TeX and typesetting before the release and
 #     before any word of the tests and the benchmark;
-#   - every test that CONTRIBUTING.md names, in ctest's list.
+#   - every test that CONTRIBUTING.md names, in ctest's list;
+#   - every test in exactly one of the tiers, each of which CONTRIBUTING.md
+#     names.
 #   cmake -DVERSION=1.2.3 -DTOP=source-tree -DBOOKLET=program -DMANUAL=booklet.1
-#         -DCTEST=ctest -DBUILD=build-tree -P docs_test.cmake
+#         -DCTEST=ctest -DBUILD=build-tree -DTIERS=core,cross,... -P docs_test.cmake
 cmake_minimum_required(VERSION 3.25)
 set(failed FALSE)
 function(differs what)
@@ -90,17 +92,18 @@ foreach(document README.md booklet.1)
   endif()
 endforeach()
 
-# The title line: README.md's is the one the typesetting tests add; the man
+# The title line: the guide's is the one the typesetting tests add; the man
 # page's, with its \e for each backslash, must be the same.
+file(READ ${TOP}/docs/guide.md guide)
 string(REGEX MATCH "\n(\\\\DeclareRobustCommand{\\\\alegreyafont}{\\\\fontencoding[^\n]*)\n" line
-  "${readme}")
+  "${guide}")
 set(readme_line "${CMAKE_MATCH_1}")
 string(REGEX MATCH "\n(\\\\eDeclareRobustCommand[^\n]*)\n" line "${manual}")
 string(REPLACE "\\e" "\\" manual_line "${CMAKE_MATCH_1}")
 if(readme_line STREQUAL "")
-  differs("README.md gives no title line for XeLaTeX and LuaLaTeX")
+  differs("docs/guide.md gives no title line for XeLaTeX and LuaLaTeX")
 elseif(NOT manual_line STREQUAL readme_line)
-  differs("the man page's title line is \"${manual_line}\"; README.md's is \"${readme_line}\"")
+  differs("the man page's title line is \"${manual_line}\"; docs/guide.md's is \"${readme_line}\"")
 endif()
 
 # Every macro the package defines is called in the worked example, as its
@@ -173,6 +176,23 @@ foreach(name IN LISTS named)
     differs("CONTRIBUTING.md names ${name}, which is no test")
   endif()
 endforeach()
+
+# Every test carries the label of exactly one tier, which CONTRIBUTING.md
+# names, so that ctest -L runs each tier whole.
+string(REPLACE "," ";" tiers "${TIERS}")
+set(labelled 0)
+foreach(tier IN LISTS tiers)
+  execute_process(COMMAND ${CTEST} --test-dir ${BUILD} -N -L "^${tier}$" OUTPUT_VARIABLE listing)
+  string(REGEX MATCH "Total Tests: ([0-9]+)" total "${listing}")
+  math(EXPR labelled "${labelled} + ${CMAKE_MATCH_1}")
+  if(NOT contributing MATCHES "`${tier}`")
+    differs("CONTRIBUTING.md does not name the tier ${tier}")
+  endif()
+endforeach()
+list(LENGTH tests count)
+if(NOT labelled EQUAL count)
+  differs("of ${count} tests, ${labelled} labels of a tier (${TIERS}) are given: each test has one")
+endif()
 
 if(failed)
   message(FATAL_ERROR "a document disagrees with the build")

@@ -4,7 +4,7 @@
 # workflow presets, in the clone the release test made its release in (so
 # that nothing is written into this tree), and must be the same bytes as
 # that release's (release_test.sh).
-# Usage: install_test.sh default|install|deb|linux|linux-aarch64|windows|source|template|
+# Usage: install_test.sh default|core|install|deb|linux|linux-aarch64|windows|source|template|
 #        buildinfo BUILD_DIR VERSION
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -61,7 +61,7 @@ package_of() { # path
 linked_statically() { ! readelf -l "$1" | grep 'interpreter' >/dev/null; }
 
 # Every check but the first two takes what the release test made.
-case $what in default | install) ;; *) need_git_checkout "$top" ;; esac
+case $what in default | core | install) ;; *) need_git_checkout "$top" ;; esac
 
 case $what in
 default)
@@ -73,6 +73,20 @@ default)
   [ "$made" = ./booklet ] || fail "the default build made more than booklet: $made"
   [ -f "$scratch/build/booklet.1" ] || fail "the default build made no man page"
   [ ! -e "$scratch/build/tests" ] || fail "the default build configured the tests"
+  ;;
+core)
+  # The contributor's loop: the program and the core tier's tests, and no
+  # other build of booklet or test program; every test it registers is core.
+  (cmake -S "$top" -B "$scratch/build" -DBUILD_TESTING=ON -DBOOKLET_TEST_TIERS=core \
+    && cmake --build "$scratch/build" -j "$(nproc)") >"$scratch/build.log" 2>&1 \
+    || { cat "$scratch/build.log" >&2; fail "the core tier's build failed"; }
+  made=$(cd "$scratch/build" && find . -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print \
+    | sort | tr '\n' ' ')
+  [ "$made" = "./booklet ./tests/booklet_tests " ] || fail "the core tier's build made $made"
+  all=$(ctest --test-dir "$scratch/build" -N | sed -n 's/^Total Tests: //p')
+  core=$(ctest --test-dir "$scratch/build" -N -L '^core$' | sed -n 's/^Total Tests: //p')
+  [ "$all" -gt 0 ] && [ "$all" = "$core" ] \
+    || fail "the core tier's build registers $all tests, of which $core are labelled core"
   ;;
 install)
   cmake --install "$build" --strip --prefix "$scratch/prefix" >/dev/null
@@ -140,8 +154,8 @@ windows)
   need x86_64-w64-mingw32-objdump groff unzip
   unzip -q "$(artefact windows "booklet-$v-windows-x86_64.zip")" -d "$scratch"
   tree=$(unpacked)
-  texts="README.txt LICENSE.txt booklet.txt examples/winter-invitational.tex examples/figure.tex
-    examples/latexmkrc"
+  texts="README.txt guide.txt windows.txt LICENSE.txt booklet.txt examples/winter-invitational.tex
+    examples/figure.tex examples/latexmkrc"
   for file in booklet.exe $texts; do
     [ -s "$tree/$file" ] || fail "the archive has no $file"
   done
@@ -154,20 +168,25 @@ windows)
     cmp -s <(sed 's/$/\r/' "$top/examples/$example") "$tree/examples/$example" \
       || fail "the archive's examples/$example is not the tree's with Windows line endings"
   done
-  grep -q '^# booklet' "$tree/README.txt" || fail "README.txt is not the README"
-  ! grep -q '](' "$tree/README.txt" || fail "README.txt links to files it does not hold: $(grep '](' "$tree/README.txt")"
-  # Every file that README.txt names is in the archive, or the text says
-  # where it is; no sentence points at a picture that it cannot show.
-  ! grep -wi 'picture' "$tree/README.txt" || fail "README.txt speaks of a picture it does not hold"
-  names=$(grep -o '[A-Za-z0-9_./-]*\(\.md\|\.tex\|\.png\|latexmkrc\)\( (in the source archive)\)\{0,1\}' \
-    "$tree/README.txt" | sort -u)
-  while IFS= read -r name; do
-    case $name in
-    # What the reader writes or copies: the pair, documents of their own.
-    *' (in the source archive)' | '' | yea.tex | contest-paper.tex | figure.tex | winter.tex | latexmkrc) ;;
-    *) [ -e "$tree/$name" ] || fail "README.txt names $name, which the archive does not hold" ;;
-    esac
-  done <<<"$names"
+  grep -q '^# booklet$' "$tree/README.txt" || fail "README.txt is not the README"
+  grep -q '^# The writer' "$tree/guide.txt" || fail "guide.txt is not the writer's guide"
+  grep -q '^# booklet on Windows' "$tree/windows.txt" || fail "windows.txt is not the Windows notes"
+  for text in README.txt guide.txt windows.txt; do
+    ! grep -q '](' "$tree/$text" || fail "$text links to files it does not hold: $(grep '](' "$tree/$text")"
+    # Every file that the text names is in the archive, or the text says
+    # where it is; no sentence points at a picture that it cannot show.
+    ! grep -wi 'picture' "$tree/$text" || fail "$text speaks of a picture it does not hold"
+    names=$(grep -o '[A-Za-z0-9_./-]*\(\.md\|\.txt\|\.tex\|\.png\|latexmkrc\)\( (in the source archive)\)\{0,1\}' \
+      "$tree/$text" | sort -u)
+    while IFS= read -r name; do
+      case $name in
+      # What the reader writes or copies: the pair, documents of their own.
+      *' (in the source archive)' | '' | yea.tex | contest-paper.tex | figure.tex | winter.tex | \
+        latexmkrc | *.asy.tex | olympiad.asy.tex) ;;
+      *) [ -e "$tree/$name" ] || fail "$text names $name, which the archive does not hold" ;;
+      esac
+    done <<<"$names"
+  done
   grep -q '^NAME' "$tree/booklet.txt" || fail "booklet.txt is not the man page as text"
   ! grep -q $'\b' "$tree/booklet.txt" || fail "booklet.txt has overstriking in it"
   # Self-contained: it imports only what every Windows has.

@@ -140,7 +140,13 @@ void download_for_a_rebuild(fs::path const& dir)
         download(dir, file);
 }
 
+// A row that takes the release is in the release's tier, whose tests run
+// after the release test; marked otherwise, it could run before it.
 #define NEED_RELEASE()                                                                             \
+    if (std::string(testing::UnitTest::GetInstance()->current_test_suite()->name())                \
+            .starts_with("DocsFromTheRelease/")                                                    \
+        == false)                                                                                  \
+        FAIL() << "a row that takes the release must be marked so (release = true)";              \
     if (!fs::exists(release_folder() / "SHA256SUMS"))                                              \
         SKIP_OR_FAIL("there is no release: Release.TwoBuildsOfOneCommitAreTheSameBytes makes it "  \
                      "in a git checkout");
@@ -370,11 +376,12 @@ struct Row {
     char const* first_line;
     void (*check)(Block const&);
     char const* excused = nullptr; // why it is not run here, and what runs it
+    bool release = false; // it takes the release that the release test makes
 };
 
 // The rows, in the documents' order.
 Row const rows[] = {
-    { "RunOnWindows", "README.md", "C:\\Users\\me\\booklet-1.0.0-windows-x86_64\\booklet.exe",
+    { "RunOnWindows", "docs/windows.md", "C:\\Users\\me\\booklet-1.0.0-windows-x86_64\\booklet.exe",
         nullptr, "a Windows command: Windows/UnderWine.* runs booklet.exe under wine" },
     { "UnpackOnANewAccount", "README.md",
         "mkdir -p ~/.local && tar -xzf booklet-1.0.0-linux-x86_64.tar.gz --strip-components=1 -C "
@@ -389,14 +396,16 @@ Row const rows[] = {
             ASSERT_EQ(result.status, 0) << result.err;
             EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/bin/booklet"));
             EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/share/man/man1/booklet.1"));
-        } },
+        },
+        nullptr, true },
     { "InstallTheDebianPackage", "README.md", "apt-get install ./booklet_1.0.0_amd64.deb",
         [](Block const& block) {
             NEED_RELEASE();
             Scratch scratch;
             download(scratch.dir, "booklet_1.0.0_amd64.deb");
             simulated_install(scratch.dir, block.text);
-        } },
+        },
+        nullptr, true },
     { "BuildAndRun", "README.md",
         "script/setup && cmake -S . -B build && cmake --build build && mkdir -p my-contest && (cd "
         "my-contest && ../build/booklet)",
@@ -415,7 +424,7 @@ Row const rows[] = {
             Scratch scratch;
             simulated_install(scratch.dir, block.text);
         } },
-    { "InstallIntoAPrefix", "README.md",
+    { "InstallIntoAPrefix", "docs/packaging.md",
         "cmake -S . -B build && cmake --build build && cmake --install build --strip --prefix "
         "~/.local",
         [](Block const& block) {
@@ -471,7 +480,7 @@ Row const rows[] = {
                 << text_of(scratch.dir, "yea.pdf");
         } },
     // A4 pages, and the mathematics unharmed.
-    { "A4Paper", "README.md", "\\geometry{a4paper}",
+    { "A4Paper", "docs/guide.md", "\\geometry{a4paper}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdfinfo", "pdftotext");
             Scratch scratch;
@@ -482,7 +491,7 @@ Row const rows[] = {
             EXPECT_EQ(field(info, "Pages"), "5");
             typesets_the_mathematics(block, "pdflatex", false);
         } },
-    { "ATitle", "README.md", "\\titulate{Winter Invitational 2026}",
+    { "ATitle", "docs/guide.md", "\\titulate{Winter Invitational 2026}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdfinfo", "pdffonts");
             Scratch scratch;
@@ -496,7 +505,7 @@ Row const rows[] = {
                 std::string::npos);
         } },
     // The copy that a second document takes is the document's own line 4.
-    { "TheAnswerLine", "README.md",
+    { "TheAnswerLine", "docs/guide.md",
         "\\newcommand{\\answer}[5]{\\vspace{0.2cm}$\\textbf{(A)}\\ #1 "
         "\\qquad\\textbf{(B)}\\ #2 \\qquad\\textbf{(C)}\\ #3 \\qquad\\textbf{(D)}\\ #4 "
         "\\qquad\\textbf{(E)}\\ #5$}",
@@ -509,7 +518,7 @@ Row const rows[] = {
         } },
     // Braced choices: each whole and its sign tight, where the same choices
     // unbraced show the subtraction's spacing that the text warns of.
-    { "BracedChoices", "README.md", "\\answer{{-5}}{0}{5}{{x^2-1}}{{x^4-2x^3+5x-2}}",
+    { "BracedChoices", "docs/guide.md", "\\answer{{-5}}{0}{5}{{x^2-1}}{{x^4-2x^3+5x-2}}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext");
             Scratch scratch;
@@ -525,7 +534,7 @@ Row const rows[] = {
         } },
     // Choices too long for one line: the document's own line breaks inside
     // the last one, the variant only between two, each whole.
-    { "ChoicesThatMayNotFit", "README.md",
+    { "ChoicesThatMayNotFit", "docs/guide.md",
         "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}{\\raggedright$\\textbf{(A)}\\ {#1}$\\qquad "
         "$\\textbf{(B)}\\ {#2}$\\qquad $\\textbf{(C)}\\ {#3}$\\qquad $\\textbf{(D)}\\ {#4}$\\qquad "
         "$\\textbf{(E)}\\ {#5}$\\par}}",
@@ -547,7 +556,7 @@ Row const rows[] = {
         } },
     // Five choices that are phrases: the one-formula line overflows, the
     // variant does not.
-    { "LongChoices", "README.md",
+    { "LongChoices", "docs/guide.md",
         "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(A)}\\ #1\\par\\textbf{(B)}\\ "
         "#2\\par\\textbf{(C)}\\ #3\\par\\textbf{(D)}\\ #4\\par\\textbf{(E)}\\ #5\\par}",
         [](Block const& block) {
@@ -573,7 +582,7 @@ Row const rows[] = {
         } },
     // One problem with phrases, one to a line; the next problem's choices
     // still on one line.
-    { "OneProblemWithLongChoices", "README.md",
+    { "OneProblemWithLongChoices", "docs/guide.md",
         "\\newcommand{\\answerlines}[5]{\\par\\vspace{0.2cm}\\textbf{(A)}\\ #1\\par\\textbf{(B)}\\ "
         "#2\\par\\textbf{(C)}\\ #3\\par\\textbf{(D)}\\ #4\\par\\textbf{(E)}\\ #5\\par}",
         [](Block const& block) {
@@ -593,7 +602,7 @@ Row const rows[] = {
             EXPECT_TRUE(on_one_line(page, "(E) none of the statements above holds")) << page;
             EXPECT_TRUE(on_one_line(page, "(A) 1 (B) 2 (C) 3 (D) 4 (E) 5")) << page;
         } },
-    { "FourChoices", "README.md",
+    { "FourChoices", "docs/guide.md",
         "\\newcommand{\\answerfour}[4]{\\vspace{0.2cm}$\\textbf{(A)}\\ #1 \\qquad\\textbf{(B)}\\ #2 "
         "\\qquad\\textbf{(C)}\\ #3 \\qquad\\textbf{(D)}\\ #4$}",
         [](Block const& block) {
@@ -608,14 +617,14 @@ Row const rows[] = {
         } },
     // One file, two versions: the key has the solution, the students' has
     // not, and the mathematics is unharmed by the switch.
-    { "AnswerKeySwitch", "README.md", "\\newif\\ifkey",
+    { "AnswerKeySwitch", "docs/guide.md", "\\newif\\ifkey",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext");
             Scratch scratch;
             std::string document = with_preamble(fresh_document(scratch.dir), block);
             document = replaced(document, first_slot,
                 ::block("README.md", "\\prob{Problem 1}").text
-                    + ::block("README.md", "\\ifkey").text);
+                    + ::block("docs/guide.md", "\\ifkey").text);
             write_file(scratch.dir / "key.tex", document);
             write_file(scratch.dir / "students.tex", replaced(document, "\\keytrue", "\\keyfalse"));
             typeset(scratch.dir, "pdflatex", "key", "key.tex");
@@ -628,17 +637,17 @@ Row const rows[] = {
             EXPECT_NE(students.find("(A) 50"), std::string::npos) << students;
             typesets_the_mathematics(block, "pdflatex", false);
         } },
-    { "TheSolutionInsideTheSwitch", "README.md", "\\ifkey", nullptr,
+    { "TheSolutionInsideTheSwitch", "docs/guide.md", "\\ifkey", nullptr,
         "typeset with the switch above it, by Docs/EachBlock.RunsAsTheTextSays/AnswerKeySwitch" },
     // The key's right choice in the heading colour, the students' in black:
     // the same words on both pages, more glyphs in that colour on the key's.
-    { "TheRightChoiceOnTheKey", "README.md",
+    { "TheRightChoiceOnTheKey", "docs/guide.md",
         "\\answer{50}{55}{\\ifkey\\ansbold{100}\\else 100\\fi}{110}{121}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext", "pdftoppm");
             Scratch scratch;
             std::string document = with_preamble(
-                fresh_document(scratch.dir), ::block("README.md", "\\newif\\ifkey"));
+                fresh_document(scratch.dir), ::block("docs/guide.md", "\\newif\\ifkey"));
             document = replaced(
                 document, first_slot, "\\prob{Problem 1}\n\nWhich one?\n\n" + block.text);
             write_file(scratch.dir / "key.tex", document);
@@ -655,17 +664,17 @@ Row const rows[] = {
             EXPECT_GT(coloured[1], 0) << "no heading in the heading colour: the case shows nothing";
             EXPECT_GT(coloured[0], coloured[1]) << "the key's right choice is not in the colour";
         } },
-    { "BothVersionsInOneCommand", "README.md",
+    { "BothVersionsInOneCommand", "docs/guide.md",
         "pdflatex -jobname=yea-key yea.tex && pdflatex -jobname=yea-students "
         "'\\AtBeginDocument{\\keyfalse}\\input{yea.tex}'",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext");
             Scratch scratch;
             std::string document = with_preamble(
-                fresh_document(scratch.dir), ::block("README.md", "\\newif\\ifkey"));
+                fresh_document(scratch.dir), ::block("docs/guide.md", "\\newif\\ifkey"));
             document = replaced(document, first_slot,
                 ::block("README.md", "\\prob{Problem 1}").text
-                    + ::block("README.md", "\\ifkey").text);
+                    + ::block("docs/guide.md", "\\ifkey").text);
             write_file(scratch.dir / "yea.tex", document);
             Outcome const result = sh(scratch.dir, block.text);
             ASSERT_EQ(result.status, 0)
@@ -678,7 +687,7 @@ Row const rows[] = {
         } },
     // A figure that pushes a heading to the foot of page 1, at two sizes:
     // without the lines a page ends with the heading, with them none does.
-    { "HeadingsKeptWithTheirStatements", "README.md", "\\usepackage{needspace}",
+    { "HeadingsKeptWithTheirStatements", "docs/guide.md", "\\usepackage{needspace}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext", "pdfinfo");
             Scratch scratch;
@@ -700,7 +709,7 @@ Row const rows[] = {
             typesets_the_mathematics(block, "pdflatex", false);
         } },
     // Each page's number at its foot.
-    { "PageNumbers", "README.md", "\\pagenumbering{arabic}",
+    { "PageNumbers", "docs/guide.md", "\\pagenumbering{arabic}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext");
             Scratch scratch;
@@ -720,7 +729,7 @@ Row const rows[] = {
         } },
     // French and German text in T1 with scalable fonts, the titles still in
     // Alegreya, and the mathematics unharmed.
-    { "AccentsAndOtherLanguages", "README.md", "\\usepackage[T1]{fontenc}",
+    { "AccentsAndOtherLanguages", "docs/guide.md", "\\usepackage[T1]{fontenc}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext", "pdffonts");
             Scratch scratch;
@@ -742,14 +751,14 @@ Row const rows[] = {
         } },
     // XeLaTeX and LuaLaTeX with the title line alone: accents, « » and the
     // mathematics as written, the titles in Alegreya.
-    { "TheEnginesTitleLine", "README.md",
+    { "TheEnginesTitleLine", "docs/guide.md",
         "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
         "\\selectfont}",
         [](Block const& block) {
             for (char const* engine : { "xelatex", "lualatex" })
                 typesets_the_mathematics(block, engine, true);
         } },
-    { "AFigureInThreeRuns", "README.md",
+    { "AFigureInThreeRuns", "docs/guide.md",
         "pdflatex contest-paper.tex        # writes contest-paper-1.asy, ... for each asy "
         "environment",
         [](Block const& block) {
@@ -765,7 +774,7 @@ Row const rows[] = {
             EXPECT_NE(read_file(scratch.dir / "contest-paper.log").find("contest-paper-1.pdf"),
                 std::string::npos);
         } },
-    { "AFigureWithLatexmk", "README.md", "latexmk -pdf contest-paper.tex",
+    { "AFigureWithLatexmk", "docs/guide.md", "latexmk -pdf contest-paper.tex",
         [](Block const& block) {
             NEED_TOOLS("latexmk", "pdflatex", "asy");
             Scratch scratch;
@@ -781,7 +790,7 @@ Row const rows[] = {
     // The way out where the modules are missing, on the Linux pair and on
     // booklet.exe's: the example figure, which uses neither, is drawn and
     // placed.
-    { "FiguresWithoutTheModules", "README.md",
+    { "FiguresWithoutTheModules", "docs/guide.md",
         "sed -i '/^import olympiad;/d; /^import cse5;/d' contest.sty",
         [](Block const& block) {
             NEED_TOOLS("latexmk", "pdflatex", "asy", "sed");
@@ -807,7 +816,7 @@ Row const rows[] = {
                 EXPECT_TRUE(fs::exists(scratch.dir / "figure-1.pdf"));
             }
         } },
-    { "RenameTheDocument", "README.md", "mv yea.tex winter.tex && pdflatex winter.tex",
+    { "RenameTheDocument", "docs/guide.md", "mv yea.tex winter.tex && pdflatex winter.tex",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdfinfo");
             Scratch scratch;
@@ -818,7 +827,7 @@ Row const rows[] = {
             EXPECT_EQ(field(run(scratch.dir, { "pdfinfo", "winter.pdf" }).out, "Pages"), "5");
         } },
     // The table stands apart: a line of room above and below it on the page.
-    { "ATableWithRoomAroundIt", "README.md", "\\begin{center}",
+    { "ATableWithRoomAroundIt", "docs/guide.md", "\\begin{center}",
         [](Block const& block) {
             NEED_TOOLS("pdflatex", "pdftotext");
             Scratch scratch;
@@ -853,6 +862,9 @@ Row const rows[] = {
         } },
     { "TheMessages", "README.md", "booklet: cannot write yea.tex: Is a directory", nullptr,
         "messages, not a command: Booklet/ReportsWhatItCannotWrite.* and Faults/* hold each" },
+    { "TheCoreTests", "README.md", "script/test core", nullptr,
+        "this suite's core tier: Build.TheCoreTierBuildsOnlyWhatItRuns configures and builds it "
+        "as the line does, and every full run runs it" },
     { "TheTests", "README.md", "script/test", nullptr,
         "this suite itself: .ci/run runs exactly this line" },
     { "Benchmark", "docs/benchmark.md", "bash bench/run", nullptr,
@@ -873,7 +885,8 @@ Row const rows[] = {
             Outcome const alone = sh(scratch.dir, block.text);
             EXPECT_NE(alone.status, 0);
             EXPECT_NE(alone.err.find("no file was verified"), std::string::npos) << alone.err;
-        } },
+        },
+        nullptr, true },
     { "BuildAsAPackager", "docs/packaging.md",
         "sha256sum -c --ignore-missing SHA256SUMS\ntar -xzf booklet-1.0.0.tar.gz", nullptr,
         "it runs this whole suite from the source archive; "
@@ -892,7 +905,8 @@ Row const rows[] = {
             EXPECT_TRUE(fs::exists(scratch.dir / "tree/build/deb/booklet_1.0.0_amd64.deb"));
             // The package alone: none of the TeX it recommends.
             EXPECT_EQ(result.out.find("Inst texlive"), std::string::npos) << result.out;
-        } },
+        },
+        nullptr, true },
     { "TheRelease", "docs/release.md", "script/release", nullptr,
         "Release.TwoBuildsOfOneCommitAreTheSameBytes runs it in clones, as a maintainer does" },
     // The published files alone, as a rebuilder downloads them.
@@ -906,7 +920,8 @@ Row const rows[] = {
             EXPECT_EQ(result.status, 0) << result.out << result.err;
             EXPECT_EQ(result.out, "booklet-1.0.0.tar.gz: OK\n");
             EXPECT_TRUE(fs::exists(scratch.dir / "booklet-1.0.0/script/rebuild-tools"));
-        } },
+        },
+        nullptr, true },
     // Against the archive alone, as on a fresh machine: apt plans from an
     // empty package database, so every recorded version must be one the
     // package lists offer; and a version they do not offer is named, with
@@ -960,7 +975,8 @@ Row const rows[] = {
                 std::string::npos)
                 << gone.out;
             EXPECT_NE(gone.out.find("Inst gzip ("), std::string::npos) << gone.out;
-        } },
+        },
+        nullptr, true },
     // The rebuild from the published source archive, compared with what was
     // published: every artefact it makes matches.
     { "RebuildAndCompare", "docs/release.md",
@@ -980,7 +996,8 @@ Row const rows[] = {
                      "booklet_1.0.0_amd64.deb", "booklet-1.0.0-template.zip" })
                 EXPECT_NE(result.out.find(std::string(artefact) + ": matches\n"), std::string::npos)
                     << result.out;
-        } },
+        },
+        nullptr, true },
 };
 
 // A row names its block by how the block begins: its first line, or more
@@ -1036,7 +1053,7 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
         if (name == "recommends")
             std::getline(lines, largest);
     }
-    ASSERT_EQ(size.size(), 7u) << measured.out;
+    ASSERT_EQ(size.size(), 8u) << measured.out;
     if (read_file("/etc/os-release").find("VERSION_ID=\"12\"") == std::string::npos) {
         std::cout << "README.md gives Debian 12's sizes, and this is not Debian 12:\n"
                   << measured.out;
@@ -1062,6 +1079,7 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
         { R"(about ([0-9.]+) (GB) more \(about ([0-9]+)() packages\))",
             { { "recommends", false }, { "recommends", true } } },
         { R"(about ([0-9.]+) (GB) on a minimal Debian 12, most of it TeX)", { { "test", false } } },
+        { R"(core tier installs about ([0-9.]+) (MB))", { { "core", false } } },
     };
     for (Said const& row : said) {
         std::smatch found;
@@ -1087,12 +1105,13 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
             << "README.md does not name " << package << ", among the largest: " << largest;
 }
 
-// The rows that run here; the others are excused above, with their reasons.
-std::vector<Row> runnable()
+// The rows that run here, those that take the release or the others; the
+// rest are excused above, with their reasons.
+std::vector<Row> runnable(bool release)
 {
     std::vector<Row> run;
     for (Row const& row : rows)
-        if (row.check != nullptr)
+        if (row.check != nullptr && row.release == release)
             run.push_back(row);
     return run;
 }
@@ -1108,6 +1127,7 @@ TEST_P(EachBlock, RunsAsTheTextSays)
     row.check(*found);
 }
 
-INSTANTIATE_TEST_SUITE_P(Docs, EachBlock, testing::ValuesIn(runnable()), ByName());
+INSTANTIATE_TEST_SUITE_P(Docs, EachBlock, testing::ValuesIn(runnable(false)), ByName());
+INSTANTIATE_TEST_SUITE_P(DocsFromTheRelease, EachBlock, testing::ValuesIn(runnable(true)), ByName());
 
 } // namespace

@@ -12,16 +12,16 @@
 namespace {
 
 // The line a XeLaTeX or LuaLaTeX user adds after \usepackage{contest}, as
-// README.md gives it: the title font exists only in 8-bit encodings, and
+// docs/guide.md gives it: the title font exists only in 8-bit encodings, and
 // these engines default to TU, so the titles alone are switched to T1. The
 // copy in the man page is held to this one by the docs test.
 std::string title_line()
 {
-    std::istringstream readme(read_file(fs::path(SOURCE_DIR) / "README.md"));
-    for (std::string line; std::getline(readme, line);)
+    std::istringstream guide(read_file(fs::path(SOURCE_DIR) / "docs/guide.md"));
+    for (std::string line; std::getline(guide, line);)
         if (line.starts_with(R"(\DeclareRobustCommand{\alegreyafont}{\fontencoding)"))
             return line;
-    ADD_FAILURE() << "README.md gives no line for the title font";
+    ADD_FAILURE() << "docs/guide.md gives no line for the title font";
     return "";
 }
 
@@ -166,7 +166,7 @@ TEST(Figures, LatexmkWithTheExampleSetUpDoesItInOneCommand)
     expect_figure_placed(scratch.dir);
 }
 
-// As README.md says: without the modules, latexmk stops with status 12.
+// As the guide says: without the modules, latexmk stops with status 12.
 TEST(Figures, WithoutTheThirdPartyModulesLatexmkStops)
 {
     NEED_TOOLS("latexmk", "pdflatex", "asy");

@@ -160,22 +160,22 @@ int main(int argc, char **argv)
 struct Holding {
     char const* name;
     std::vector<std::string> args; // the holder's, after the file's name
-    char const* reason; // as README.md gives it for this case
+    char const* reason; // as the manual gives it for this case
 };
 
 class HeldByAnotherProgram : public testing::TestWithParam<Holding> { };
 
-// Catches a README that gives Windows users another reason than the one
+// Catches a manual that gives Windows users another reason than the one
 // they see, for the two ways another program most often holds a file.
-TEST_P(HeldByAnotherProgram, IsReportedWithTheReasonTheReadmeGives)
+TEST_P(HeldByAnotherProgram, IsReportedWithTheReasonTheManualGives)
 {
     NEED_WINDOWS_BUILD();
     NEED_TOOLS("x86_64-w64-mingw32-gcc");
     Holding const& row = GetParam();
-    std::string const readme = std::regex_replace(
-        read_file(fs::path(SOURCE_DIR) / "README.md"), std::regex(R"(\s+)"), " ");
-    ASSERT_NE(readme.find(std::string("\"") + row.reason + "\" for a file that"), std::string::npos)
-        << "README.md gives no reason \"" << row.reason << "\"";
+    std::string const manual = std::regex_replace(
+        read_file(fs::path(SOURCE_DIR) / "docs/booklet.1.in"), std::regex(R"(\s+)"), " ");
+    ASSERT_NE(manual.find(std::string("\"") + row.reason + "\" for a file that"), std::string::npos)
+        << "the manual gives no reason \"" << row.reason << "\"";
     Scratch scratch;
     write_file(scratch.dir / "holder.c", holder);
     Outcome const built = run(scratch.dir,
