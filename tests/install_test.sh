@@ -182,7 +182,7 @@ windows)
       case $name in
       # What the reader writes or copies: the pair, documents of their own.
       *' (in the source archive)' | '' | yea.tex | contest-paper.tex | figure.tex | winter.tex | \
-        latexmkrc | *.asy.tex | olympiad.asy.tex) ;;
+        latexmkrc) ;;
       *) [ -e "$tree/$name" ] || fail "$text names $name, which the archive does not hold" ;;
       esac
     done <<<"$names"

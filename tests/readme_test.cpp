@@ -327,39 +327,6 @@ std::string choices_page(fs::path const& dir, std::string const& document, std::
 std::string const long_choices
     = "\\answer{-5}{2x^5-3x^4+3x^3-x^2+x-10}{x^3+x^2-x-10}{x^4-2x^3+5x-2}{x^5+x^3-2x^2-3}\n";
 
-// The last page of a PDF that ends with a heading of the document: its
-// number, or 0 where none does.
-int page_ending_with_a_heading(fs::path const& dir, std::string const& pdf)
-{
-    int const pages = std::stoi(field(run(dir, { "pdfinfo", pdf }).out, "Pages"));
-    for (int page = 1; page <= pages; ++page) {
-        std::istringstream lines(page_text(dir, pdf, "-layout", page, page));
-        std::string last;
-        for (std::string line; std::getline(lines, line);)
-            if (line.find_first_not_of(" \f") != std::string::npos)
-                last = line;
-        if (std::regex_search(last, std::regex(R"(^ *Problem [0-9]+ *$)")))
-            return page;
-    }
-    return 0;
-}
-
-// Every slot with an ordinary statement and its choices, and a square box of
-// the given side at the head of each statement of the first round: a figure
-// that pushes a heading to the foot of page 1.
-std::string filled_booklet(std::string document, std::string const& box)
-{
-    for (int n = 1; n <= 25; ++n) {
-        std::string const number = std::to_string(n);
-        document = replaced(document, "\\prob{Problem " + number + "}\n\n\n\n\\answer{}{}{}{}{}\n",
-            "\\prob{Problem " + number + "}\n\n"
-                + (n < 5 ? "\\rule{" + box + "}{" + box + "}\n" : std::string())
-                + "How many edges has a cube with its corners cut off?\n\n"
-                  "\\answer{12}{20}{24}{30}{36}\n");
-    }
-    return document;
-}
-
 // The pair as booklet.exe writes it: the Linux program's, with each line
 // ending in a carriage return and a line feed (Windows/UnderWine.* holds
 // booklet.exe to exactly that).
@@ -368,6 +335,144 @@ void windows_pair(fs::path const& dir)
     for (char const* name : { "yea.tex", "contest.sty" })
         write_file(dir / name,
             std::regex_replace(read_file(fs::path(EXPECTED_DIR) / name), std::regex("\n"), "\r\n"));
+}
+
+// The contest paper of the fixtures, written as real material is, in dir
+// beside a fresh contest.sty, the stand-in modules and examples/latexmkrc,
+// with the block (if any) added to its preamble where the text says, and
+// the changes given made to it.
+void real_paper(fs::path const& dir, Block const* block = nullptr,
+    std::vector<std::pair<std::string, std::string>> const& changes = {})
+{
+    fresh_document(dir);
+    for (char const* module : { "olympiad.asy", "cse5.asy" })
+        fs::copy_file(fs::path(FIXTURES_DIR) / module, dir / module);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", dir / "latexmkrc");
+    std::string paper = read_file(fs::path(FIXTURES_DIR) / "contest-paper.tex");
+    if (block != nullptr)
+        paper = with_preamble(paper, *block);
+    for (auto const& [what, with] : changes)
+        paper = replaced(paper, what, with);
+    write_file(dir / "contest-paper.tex", paper);
+}
+
+// latexmk with the example set-up, as the guide runs it, with no display to
+// draw on, as on a server.
+Outcome latexmk(fs::path const& dir, std::vector<std::string> const& options = {})
+{
+    std::vector<std::string> argv { "env", "-u", "DISPLAY", "latexmk", "-pdf",
+        "-interaction=nonstopmode" };
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("contest-paper.tex");
+    return run(dir, argv);
+}
+
+int pages_of(fs::path const& dir, std::string const& pdf)
+{
+    return std::stoi(field(run(dir, { "pdfinfo", pdf }).out, "Pages"));
+}
+
+// The first line of each page of a PDF, as pdftotext -layout sets it.
+std::vector<std::string> first_lines(fs::path const& dir, std::string const& pdf)
+{
+    std::vector<std::string> found;
+    int const pages = pages_of(dir, pdf);
+    for (int page = 1; page <= pages; ++page) {
+        std::istringstream lines(page_text(dir, pdf, "-layout", page, page));
+        std::string first;
+        while (std::getline(lines, first) && first.find_first_not_of(" \f") == std::string::npos) { }
+        found.push_back(first);
+    }
+    return found;
+}
+
+// The pages of a PDF that do not begin with a heading, "Problem 7" or
+// "Problems 6-10", each with the line it begins with.
+std::string pages_not_begun_by_a_heading(fs::path const& dir, std::string const& pdf)
+{
+    std::string found;
+    std::vector<std::string> const lines = first_lines(dir, pdf);
+    for (std::size_t page = 0; page < lines.size(); ++page)
+        if (!std::regex_search(lines[page], std::regex(R"(^[ \f]*Problems? [0-9]+(-[0-9]+)? *$)")))
+            found += "page " + std::to_string(page + 1) + ": " + lines[page] + "\n";
+    return found;
+}
+
+// The round headings, "Problems 6-10", that begin a page of a PDF.
+std::string rounds_begun_on_a_page(fs::path const& dir, std::string const& pdf)
+{
+    std::string found;
+    for (std::string const& line : first_lines(dir, pdf))
+        if (std::regex_search(line, std::regex(R"(^[ \f]*Problems [0-9]+-[0-9]+ *$)")))
+            found += std::regex_replace(line, std::regex(R"(^[ \f]+| +$)"), "") + "\n";
+    return found;
+}
+
+// A PDF's pages drawn at the given dots an inch, pixel by pixel: every page,
+// or the first only.
+struct Pixel {
+    int page, x, y;
+    unsigned char r, g, b;
+};
+template <class Visit>
+void each_pixel(fs::path const& dir, std::string const& pdf, int resolution, bool first_only,
+    Visit visit)
+{
+    int const pages = first_only ? 1 : pages_of(dir, pdf);
+    for (int page = 1; page <= pages; ++page) {
+        Outcome const drawn = run(dir,
+            { "pdftoppm", "-r", std::to_string(resolution), "-f", std::to_string(page), "-l",
+                std::to_string(page), "-singlefile", pdf, "drawn" });
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        std::istringstream image(read_file(dir / "drawn.ppm"));
+        std::string magic;
+        int width = 0, height = 0, top = 0;
+        image >> magic >> width >> height >> top;
+        image.get();
+        ASSERT_EQ(magic, "P6");
+        for (int at = 0; at < width * height; ++at) {
+            unsigned char rgb[3];
+            if (!image.read(reinterpret_cast<char*>(rgb), 3))
+                break;
+            visit(Pixel { page, at % width, at / width, rgb[0], rgb[1], rgb[2] });
+        }
+    }
+}
+
+// The pixels of vivid colours (blue, red, magenta, green, as cse5 draws
+// by default) on every page; the headings' dark blue and purple are not
+// vivid, and black and grey have none.
+int vivid_pixels(fs::path const& dir, std::string const& pdf)
+{
+    int count = 0;
+    each_pixel(dir, pdf, 50, false, [&count](Pixel const& p) {
+        count += std::max({ p.r, p.g, p.b }) - std::min({ p.r, p.g, p.b }) > 120;
+    });
+    return count;
+}
+
+// The underlines of the first page: the runs of rows, drawn at 300 dots an
+// inch, in which a dark stroke goes on for two thirds of an inch, far
+// longer than any letter's.
+int rules_on_the_first_page(fs::path const& dir, std::string const& pdf)
+{
+    int rules = 0, run = 0, last_row = -2;
+    bool ruled_row = false;
+    int row = -1;
+    each_pixel(dir, pdf, 300, true, [&](Pixel const& p) {
+        if (p.y != row) {
+            if (ruled_row) {
+                rules += last_row != row - 1;
+                last_row = row;
+            }
+            row = p.y;
+            run = 0;
+            ruled_row = false;
+        }
+        run = std::max({ p.r, p.g, p.b }) < 128 ? run + 1 : 0;
+        ruled_row = ruled_row || run >= 200;
+    });
+    return rules;
 }
 
 struct Row {
@@ -478,6 +583,37 @@ Row const rows[] = {
                                 "integers?\n(A) 50"),
                 std::string::npos)
                 << text_of(scratch.dir, "yea.pdf");
+        } },
+    // \\emph in italics (an italic text font embedded) with the line, and
+    // not without it; \\uline and \\myuline still draw their rules.
+    { "EmphasisInItalics", "docs/guide.md", "\\normalem",
+        [](Block const& block) {
+            NEED_TOOLS("pdflatex", "pdffonts", "pdftoppm");
+            std::regex const italic(R"(\+CMTI[0-9]+ )");
+            for (bool const with : { false, true }) {
+                Scratch scratch;
+                real_paper(scratch.dir, with ? &block : nullptr);
+                typeset(scratch.dir, "pdflatex", "contest-paper", "contest-paper.tex");
+                std::string const fonts = run(scratch.dir, { "pdffonts", "contest-paper.pdf" }).out;
+                EXPECT_EQ(std::regex_search(fonts, italic), with)
+                    << (with ? "with" : "without") << " the line:\n"
+                    << fonts;
+            }
+            std::string const underlined = "\\prob{Problem 1}\n\nRead \\uline{the underlined "
+                                           "words} and then\n\n\\myuline{the stated number} "
+                                           "aloud.\n\n\\answer{1}{2}{3}{4}{5}\n";
+            Scratch scratch;
+            std::string const document = with_preamble(fresh_document(scratch.dir), block);
+            write_file(scratch.dir / "plain.tex",
+                replaced(document, first_slot,
+                    std::regex_replace(underlined, std::regex(R"(\\(my)?uline)"), "")));
+            typeset(scratch.dir, "pdflatex", "plain", "plain.tex");
+            EXPECT_EQ(rules_on_the_first_page(scratch.dir, "plain.pdf"), 0)
+                << "a page without underlines shows rules: the case shows nothing";
+            write_file(scratch.dir / "ruled.tex", replaced(document, first_slot, underlined));
+            typeset(scratch.dir, "pdflatex", "ruled", "ruled.tex");
+            EXPECT_EQ(rules_on_the_first_page(scratch.dir, "ruled.pdf"), 2);
+            typesets_the_mathematics(block, "pdflatex", false);
         } },
     // A4 pages, and the mathematics unharmed.
     { "A4Paper", "docs/guide.md", "\\geometry{a4paper}",
@@ -685,27 +821,40 @@ Row const rows[] = {
             EXPECT_EQ(students.find("Solution"), std::string::npos) << students;
             EXPECT_NE(students.find("(A) 50"), std::string::npos) << students;
         } },
-    // A figure that pushes a heading to the foot of page 1, at two sizes:
-    // without the lines a page ends with the heading, with them none does.
-    { "HeadingsKeptWithTheirStatements", "docs/guide.md", "\\usepackage{needspace}",
+    // Real problems whose figures and choices cross page ends: without the
+    // line some page begins inside a problem, with it every page begins with
+    // a heading, free-response problems among them; a problem longer than a
+    // page still breaks, and runs past no page's foot.
+    { "EachProblemKeptWhole", "docs/guide.md",
+        R"(\newif\ifprobopen \newsavebox\probbox \newcommand\closeprob{\ifprobopen\par\egroup\ifdim\ht\probbox>\textheight\unvbox\probbox\else\box\probbox\fi\fi} \let\contestprob\prob \renewcommand\prob[1]{\closeprob\par\setbox\probbox\vbox\bgroup\probopentrue\contestprob{#1}} \let\contestroundheader\roundheader \renewcommand\roundheader[1]{\closeprob\contestroundheader{#1}} \AtEndDocument{\closeprob})",
         [](Block const& block) {
-            NEED_TOOLS("pdflatex", "pdftotext", "pdfinfo");
-            Scratch scratch;
-            std::string const document = fresh_document(scratch.dir);
-            for (char const* box : { "2.4cm", "3cm" }) {
-                write_file(scratch.dir / "plain.tex", filled_booklet(document, box));
-                typeset(scratch.dir, "pdflatex", "plain", "plain.tex");
-                EXPECT_NE(page_ending_with_a_heading(scratch.dir, "plain.pdf"), 0)
-                    << "with a " << box
-                    << " box no page ends with a heading: the case shows nothing";
-                write_file(
-                    scratch.dir / "kept.tex", filled_booklet(with_preamble(document, block), box));
-                typeset(scratch.dir, "pdflatex", "kept", "kept.tex");
-                EXPECT_EQ(page_ending_with_a_heading(scratch.dir, "kept.pdf"), 0)
-                    << "with a " << box << " box, page "
-                    << page_ending_with_a_heading(scratch.dir, "kept.pdf")
-                    << " ends with a heading";
-            }
+            NEED_TOOLS("latexmk", "pdflatex", "asy", "pdftotext", "pdfinfo");
+            Scratch plain, kept;
+            real_paper(plain.dir);
+            Outcome made = latexmk(plain.dir);
+            ASSERT_EQ(made.status, 0) << made.out;
+            EXPECT_NE(pages_not_begun_by_a_heading(plain.dir, "contest-paper.pdf"), "")
+                << "without the line every page begins with a heading: the case shows nothing";
+            real_paper(kept.dir, &block);
+            made = latexmk(kept.dir);
+            ASSERT_EQ(made.status, 0) << made.out;
+            EXPECT_EQ(pages_not_begun_by_a_heading(kept.dir, "contest-paper.pdf"), "");
+            EXPECT_EQ(rounds_begun_on_a_page(kept.dir, "contest-paper.pdf"),
+                "Problems 1-5\nProblems 6-10\nProblems 11-15\nProblems 16-20\nProblems 21-25\n");
+            EXPECT_EQ(read_file(kept.dir / "contest-paper.log").find("Overfull \\vbox"),
+                std::string::npos);
+
+            Scratch longer;
+            std::string solution;
+            for (int line = 1; line <= 70; ++line)
+                solution += "Line " + std::to_string(line) + " of a long solution.\n\n";
+            write_file(longer.dir / "yea.tex",
+                replaced(with_preamble(fresh_document(longer.dir), block), first_slot,
+                    "\\prob{Problem 1}\n\nWhich one?\n\n" + solution));
+            std::string const log = typeset(longer.dir, "pdflatex", "yea", "yea.tex");
+            EXPECT_EQ(log.find("Overfull \\vbox"), std::string::npos);
+            EXPECT_NE(text_of(longer.dir, "yea.pdf").find("Line 70 of a long solution."),
+                std::string::npos);
             typesets_the_mathematics(block, "pdflatex", false);
         } },
     // Each page's number at its foot.
@@ -814,6 +963,152 @@ Row const rows[] = {
                     scratch.dir, { "latexmk", "-pdf", "-interaction=nonstopmode", "figure.tex" });
                 EXPECT_EQ(made.status, 0) << made.out << made.err;
                 EXPECT_TRUE(fs::exists(scratch.dir / "figure-1.pdf"));
+            }
+        } },
+    // Real figures drawn with cse5's pens: vivid blue, red and magenta on
+    // the page without the lines, none with them.
+    { "BlackFiguresDrawnWithCse5", "docs/guide.md", "\\begin{asydef}",
+        [](Block const& block) {
+            NEED_TOOLS("latexmk", "pdflatex", "asy", "pdftoppm", "pdfinfo");
+            Scratch plain, black;
+            real_paper(plain.dir);
+            Outcome made = latexmk(plain.dir);
+            ASSERT_EQ(made.status, 0) << made.out;
+            EXPECT_GT(vivid_pixels(plain.dir, "contest-paper.pdf"), 1000)
+                << "without the lines the figures are not in colour: the case shows nothing";
+            real_paper(black.dir, &block);
+            made = latexmk(black.dir);
+            ASSERT_EQ(made.status, 0) << made.out;
+            EXPECT_EQ(vivid_pixels(black.dir, "contest-paper.pdf"), 0);
+        } },
+    // The figure written for geometry alone (Problem 7 of the paper): with
+    // olympiad imported too, its point M lands elsewhere; with the points
+    // declared as the guide says, or cast as it says, where geometry alone
+    // puts it. Where M's label stands on the page tells.
+    { "OlympiadAndGeometryInOneFigure", "docs/guide.md",
+        "point A = (0.8,2.6), B = (0,0), C = (4,0);",
+        [](Block const& block) {
+            NEED_TOOLS("latexmk", "pdflatex", "asy", "pdftotext", "sed");
+            std::string const paper = read_file(fs::path(FIXTURES_DIR) / "contest-paper.tex");
+            std::size_t const from = paper.find("\\prob{Problem 7}");
+            std::string const problem
+                = paper.substr(from, paper.find("\\prob{Problem 8}") - from);
+            std::string const points = "pair A = (0.8,2.6), B = (0,0), C = (4,0), K = (B+C)/2;";
+            std::smatch cast;
+            std::string const guide = read_file(fs::path(SOURCE_DIR) / "docs/guide.md");
+            ASSERT_TRUE(std::regex_search(guide, cast, std::regex(R"(`(circumcircle\(\(point\)[^`]*)`)")))
+                << "the guide gives no cast";
+            // Where M's label stands, in points, with the figure as changed.
+            auto m_at = [&](bool modules, std::string const& what, std::string const& with) {
+                Scratch scratch;
+                fresh_document(scratch.dir);
+                fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
+                if (modules)
+                    for (char const* module : { "olympiad.asy", "cse5.asy" })
+                        fs::copy_file(fs::path(FIXTURES_DIR) / module, scratch.dir / module);
+                else
+                    EXPECT_EQ(sh(scratch.dir, ::block("docs/guide.md",
+                                                  "sed -i '/^import olympiad;/d; /^import cse5;/d' "
+                                                  "contest.sty")
+                                                  .text)
+                                  .status,
+                        0);
+                write_file(scratch.dir / "contest-paper.tex",
+                    replaced(read_file(scratch.dir / "yea.tex"), first_slot,
+                        replaced(problem, what, with)));
+                Outcome const made = latexmk(scratch.dir);
+                EXPECT_EQ(made.status, 0) << made.out;
+                std::string const boxes
+                    = page_text(scratch.dir, "contest-paper.pdf", "-bbox", 1, 1);
+                // The figure's M is the last on the page: the statement's
+                // "KM" comes first.
+                std::regex const word(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" [^>]*>M<)re");
+                std::pair at(-1.0, -1.0);
+                for (auto m = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+                     m != std::sregex_iterator(); ++m)
+                    at = { std::stod((*m)[1]), std::stod((*m)[2]) };
+                EXPECT_GE(at.first, 0) << boxes;
+                return at;
+            };
+            auto const alone = m_at(false, points, points);
+            auto const mixed = m_at(true, points, points);
+            EXPECT_GT(std::abs(mixed.first - alone.first) + std::abs(mixed.second - alone.second),
+                10)
+                << "M stands where geometry alone puts it: the case shows nothing";
+            for (auto const& [what, with] :
+                { std::pair(points, block.text.substr(0, block.text.size() - 1) + " pair K = (B+C)/2;"),
+                    std::pair(std::string("circumcircle(A,B,C))[0]"), cast[1].str() + ")[0]") }) {
+                auto const mended = m_at(true, what, with);
+                EXPECT_NEAR(mended.first, alone.first, 1) << with;
+                EXPECT_NEAR(mended.second, alone.second, 1) << with;
+            }
+        } },
+    // A figure that fails part-way: latexmk stops having drawn few of the
+    // others; with -f it draws and places every other one, says which was
+    // left out, and leaves none of the failed one's drawing to be placed.
+    { "WhenAFigureFails", "docs/guide.md", "latexmk -pdf -f contest-paper.tex",
+        [](Block const& block) {
+            NEED_TOOLS("latexmk", "pdflatex", "asy");
+            auto drawn = [](fs::path const& dir) {
+                int count = 0;
+                for (int n = 1; fs::exists(dir / ("contest-paper-" + std::to_string(n) + ".asy"));
+                     ++n)
+                    count += fs::exists(dir / ("contest-paper-" + std::to_string(n) + ".pdf"));
+                return count;
+            };
+            // The paper's last figure, which latexmk draws first: the
+            // trapezoid is drawn, then asy stops on a name never defined.
+            std::vector<std::pair<std::string, std::string>> const broken {
+                { "D(A--B--C--E--cycle);\nMP(\"A\",A,SW);", "D(A--B--C--E--cycle);\nMP(\"A\",H,SW);" }
+            };
+            Scratch stopped, forced;
+            real_paper(stopped.dir, nullptr, broken);
+            Outcome const first = latexmk(stopped.dir);
+            EXPECT_EQ(first.status, 12) << first.out;
+            int figures = 0;
+            while (fs::exists(stopped.dir / ("contest-paper-" + std::to_string(figures + 1) + ".asy")))
+                ++figures;
+            ASSERT_GT(figures, 3);
+            std::string const failed = "contest-paper-" + std::to_string(figures);
+            EXPECT_LT(drawn(stopped.dir), figures - 1)
+                << "without -f every other figure is drawn: the case shows nothing";
+
+            real_paper(forced.dir, nullptr, broken);
+            Outcome const made = sh(forced.dir, "env -u DISPLAY " + block.text);
+            EXPECT_EQ(made.status, 12) << made.out;
+            EXPECT_EQ(drawn(forced.dir), figures - 1);
+            EXPECT_FALSE(fs::exists(forced.dir / (failed + ".pdf")))
+                << "what the failed figure drew before its error is left to be placed";
+            EXPECT_TRUE(std::regex_search(made.out + made.err,
+                std::regex(failed + R"(\.asy: [0-9]+\.[0-9]+: no matching variable 'H')")))
+                << made.out << made.err;
+            std::string const log = read_file(forced.dir / "contest-paper.log");
+            EXPECT_NE(log.find("file `" + failed + ".pdf' not found"), std::string::npos);
+            EXPECT_EQ(log.find("file `contest-paper-1.pdf' not found"), std::string::npos);
+        } },
+    // A 3D figure with no display: asy stops without the line, and draws
+    // with it.
+    { "AThreeDimensionalFigureWithoutADisplay", "docs/guide.md", "settings.render = 0;",
+        [](Block const& block) {
+            NEED_TOOLS("latexmk", "pdflatex", "asy");
+            for (bool const with : { false, true }) {
+                Scratch scratch;
+                real_paper(scratch.dir);
+                write_file(scratch.dir / "contest-paper.tex",
+                    replaced(read_file(scratch.dir / "yea.tex"), first_slot,
+                        "\\prob{Problem 1}\n\nWhat is the volume of the unit ball?\n\n"
+                        "\\begin{asy}\nimport three;\n"
+                            + (with ? block.text : std::string())
+                            + "size(4cm);\ndraw(unitsphere, lightgray);\n\\end{asy}\n\n"
+                              "\\answer{\\pi}{\\frac43\\pi}{2\\pi}{\\frac83\\pi}{4\\pi}\n"));
+                Outcome const made = latexmk(scratch.dir);
+                EXPECT_EQ(made.status, with ? 0 : 12) << made.out;
+                EXPECT_EQ(fs::exists(scratch.dir / "contest-paper-1.pdf"), with);
+                if (!with) {
+                    EXPECT_NE((made.out + made.err).find("failed to open display"),
+                        std::string::npos)
+                        << made.out << made.err;
+                }
             }
         } },
     { "RenameTheDocument", "docs/guide.md", "mv yea.tex winter.tex && pdflatex winter.tex",
