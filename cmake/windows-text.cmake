@@ -8,6 +8,8 @@
 file(READ ${IN} text)
 if(IN MATCHES "\\.md$")
   string(REGEX REPLACE "(^|\n)!\\[[^]\n]*\\]\\([^)\n]*\\)\n" "\\1" text "${text}")
+  # A link within the page keeps its words alone.
+  string(REGEX REPLACE "\\[([^]\n]*)\\]\\(#[^)\n]*\\)" "\\1" text "${text}")
   # The pages that the archive holds as texts of their own are named as such.
   string(REGEX REPLACE "\\[([^]\n]*)\\]\\((docs/|\\.\\./)?(README|guide|windows)\\.md(#[^)\n]*)?\\)"
     "\\1 (\\3.txt)" text "${text}")

@@ -168,7 +168,7 @@ windows)
     cmp -s <(sed 's/$/\r/' "$top/examples/$example") "$tree/examples/$example" \
       || fail "the archive's examples/$example is not the tree's with Windows line endings"
   done
-  grep -q '^# booklet$' "$tree/README.txt" || fail "README.txt is not the README"
+  grep -q $'^# booklet\r$' "$tree/README.txt" || fail "README.txt is not the README"
   grep -q '^# The writer' "$tree/guide.txt" || fail "guide.txt is not the writer's guide"
   grep -q '^# booklet on Windows' "$tree/windows.txt" || fail "windows.txt is not the Windows notes"
   for text in README.txt guide.txt windows.txt; do
