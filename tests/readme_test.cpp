@@ -340,14 +340,15 @@ void windows_pair(fs::path const& dir)
 // The contest paper of the fixtures, written as real material is, in dir
 // beside a fresh contest.sty, the stand-in modules and examples/latexmkrc,
 // with the block (if any) added to its preamble where the text says, and
-// the changes given made to it.
+// the changes given made to it; over an earlier one, as a writer edits it.
 void real_paper(fs::path const& dir, Block const* block = nullptr,
     std::vector<std::pair<std::string, std::string>> const& changes = {})
 {
     fresh_document(dir);
+    auto const again = fs::copy_options::overwrite_existing;
     for (char const* module : { "olympiad.asy", "cse5.asy" })
-        fs::copy_file(fs::path(FIXTURES_DIR) / module, dir / module);
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", dir / "latexmkrc");
+        fs::copy_file(fs::path(FIXTURES_DIR) / module, dir / module, again);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", dir / "latexmkrc", again);
     std::string paper = read_file(fs::path(FIXTURES_DIR) / "contest-paper.tex");
     if (block != nullptr)
         paper = with_preamble(paper, *block);
@@ -1085,14 +1086,36 @@ Row const rows[] = {
             std::string const log = read_file(forced.dir / "contest-paper.log");
             EXPECT_NE(log.find("file `" + failed + ".pdf' not found"), std::string::npos);
             EXPECT_EQ(log.find("file `contest-paper-1.pdf' not found"), std::string::npos);
+
+            // The first figure, which latexmk draws last, broken: the log
+            // that the stopped run leaves is the document's, not what asy's
+            // label runs wrote over it; and broken once it was drawn, its
+            // old drawing is not left to be placed.
+            std::vector<std::pair<std::string, std::string>> const first_broken {
+                { "D(A--B--C--cycle); D(A--F);", "D(A--B--C--cycle); D(A--H);" }
+            };
+            Scratch last, again;
+            real_paper(last.dir, nullptr, first_broken);
+            EXPECT_EQ(latexmk(last.dir).status, 12);
+            EXPECT_NE(read_file(last.dir / "contest-paper.log").find("file `contest-paper-1.pdf' not found"),
+                std::string::npos)
+                << "the log is not the document's";
+            real_paper(again.dir);
+            ASSERT_EQ(latexmk(again.dir).status, 0);
+            ASSERT_TRUE(fs::exists(again.dir / "contest-paper-1.pdf"));
+            real_paper(again.dir, nullptr, first_broken);
+            EXPECT_EQ(latexmk(again.dir).status, 12);
+            EXPECT_FALSE(fs::exists(again.dir / "contest-paper-1.pdf"))
+                << "the drawing from before the figure broke is left to be placed";
         } },
-    // A 3D figure with no display: asy stops without the line, and draws
-    // with it.
+    // A 3D figure with no display: drawn with the line; without it asy
+    // fails, though its status says nothing, and the drawing from before is
+    // not left to be placed.
     { "AThreeDimensionalFigureWithoutADisplay", "docs/guide.md", "settings.render = 0;",
         [](Block const& block) {
             NEED_TOOLS("latexmk", "pdflatex", "asy");
-            for (bool const with : { false, true }) {
-                Scratch scratch;
+            Scratch scratch;
+            for (bool const with : { true, false }) {
                 real_paper(scratch.dir);
                 write_file(scratch.dir / "contest-paper.tex",
                     replaced(read_file(scratch.dir / "yea.tex"), first_slot,
