@@ -345,10 +345,11 @@ void real_paper(fs::path const& dir, Block const* block = nullptr,
     std::vector<std::pair<std::string, std::string>> const& changes = {})
 {
     fresh_document(dir);
-    auto const again = fs::copy_options::overwrite_existing;
+    // Written, not copied: a copy keeps the mode of a read-only source tree,
+    // and could not be written over.
     for (char const* module : { "olympiad.asy", "cse5.asy" })
-        fs::copy_file(fs::path(FIXTURES_DIR) / module, dir / module, again);
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", dir / "latexmkrc", again);
+        write_file(dir / module, read_file(fs::path(FIXTURES_DIR) / module));
+    write_file(dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
     std::string paper = read_file(fs::path(FIXTURES_DIR) / "contest-paper.tex");
     if (block != nullptr)
         paper = with_preamble(paper, *block);
