@@ -264,30 +264,53 @@ void expect_mathematics_read_right(
                                                          << page;
 }
 
+int pages_of(fs::path const& dir, std::string const& pdf)
+{
+    return std::stoi(field(run(dir, { "pdfinfo", pdf }).out, "Pages"));
+}
+
+// A PDF's pages drawn at the given dots an inch, pixel by pixel: every page,
+// or the first only.
+struct Pixel {
+    int y; // the row, from the top
+    unsigned char r, g, b;
+};
+template <class Visit>
+void each_pixel(fs::path const& dir, std::string const& pdf, int resolution, bool first_only,
+    Visit visit)
+{
+    int const pages = first_only ? 1 : pages_of(dir, pdf);
+    for (int page = 1; page <= pages; ++page) {
+        Outcome const drawn = run(dir,
+            { "pdftoppm", "-r", std::to_string(resolution), "-f", std::to_string(page), "-l",
+                std::to_string(page), "-singlefile", pdf, "drawn" });
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        // A binary PPM: "P6", the width, the height and 255, each after white
+        // space, one more byte, then three bytes a pixel.
+        std::istringstream image(read_file(dir / "drawn.ppm"));
+        std::string magic;
+        int width = 0, height = 0, top = 0;
+        image >> magic >> width >> height >> top;
+        image.get();
+        ASSERT_EQ(magic, "P6");
+        for (int at = 0; at < width * height; ++at) {
+            unsigned char rgb[3];
+            if (!image.read(reinterpret_cast<char*>(rgb), 3))
+                break;
+            visit(Pixel { at / width, rgb[0], rgb[1], rgb[2] });
+        }
+    }
+}
+
 // How many pixels of a PDF's first page, drawn at 100 dots an inch, are in
 // the heading colour, darkmidnightblue (rgb 0.0, 0.2, 0.4: 0, 51, 102 of
 // 255), give or take what smoothing the edges leaves.
 int pixels_in_heading_colour(fs::path const& dir, std::string const& pdf)
 {
-    Outcome const drawn
-        = run(dir, { "pdftoppm", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdf, "page" });
-    EXPECT_EQ(drawn.status, 0) << drawn.err;
-    // A binary PPM: "P6", the width, the height and 255, each after white
-    // space, one more byte, then three bytes a pixel.
-    std::istringstream image(read_file(dir / "page.ppm"));
-    std::string magic;
-    int width = 0, height = 0, top = 0;
-    image >> magic >> width >> height >> top;
-    image.get();
-    EXPECT_EQ(magic, "P6");
     int count = 0;
-    for (int at = 0; at < width * height; ++at) {
-        unsigned char rgb[3];
-        if (!image.read(reinterpret_cast<char*>(rgb), 3))
-            break;
-        count += std::abs(rgb[0] - 0) <= 8 && std::abs(rgb[1] - 51) <= 8
-            && std::abs(rgb[2] - 102) <= 8;
-    }
+    each_pixel(dir, pdf, 100, true, [&count](Pixel const& p) {
+        count += std::abs(p.r - 0) <= 8 && std::abs(p.g - 51) <= 8 && std::abs(p.b - 102) <= 8;
+    });
     return count;
 }
 
@@ -369,10 +392,6 @@ Outcome latexmk(fs::path const& dir, std::vector<std::string> const& options = {
     return run(dir, argv);
 }
 
-int pages_of(fs::path const& dir, std::string const& pdf)
-{
-    return std::stoi(field(run(dir, { "pdfinfo", pdf }).out, "Pages"));
-}
 
 // The first line of each page of a PDF, as pdftotext -layout sets it.
 std::vector<std::string> first_lines(fs::path const& dir, std::string const& pdf)
@@ -408,37 +427,6 @@ std::string rounds_begun_on_a_page(fs::path const& dir, std::string const& pdf)
         if (std::regex_search(line, std::regex(R"(^[ \f]*Problems [0-9]+-[0-9]+ *$)")))
             found += std::regex_replace(line, std::regex(R"(^[ \f]+| +$)"), "") + "\n";
     return found;
-}
-
-// A PDF's pages drawn at the given dots an inch, pixel by pixel: every page,
-// or the first only.
-struct Pixel {
-    int page, x, y;
-    unsigned char r, g, b;
-};
-template <class Visit>
-void each_pixel(fs::path const& dir, std::string const& pdf, int resolution, bool first_only,
-    Visit visit)
-{
-    int const pages = first_only ? 1 : pages_of(dir, pdf);
-    for (int page = 1; page <= pages; ++page) {
-        Outcome const drawn = run(dir,
-            { "pdftoppm", "-r", std::to_string(resolution), "-f", std::to_string(page), "-l",
-                std::to_string(page), "-singlefile", pdf, "drawn" });
-        ASSERT_EQ(drawn.status, 0) << drawn.err;
-        std::istringstream image(read_file(dir / "drawn.ppm"));
-        std::string magic;
-        int width = 0, height = 0, top = 0;
-        image >> magic >> width >> height >> top;
-        image.get();
-        ASSERT_EQ(magic, "P6");
-        for (int at = 0; at < width * height; ++at) {
-            unsigned char rgb[3];
-            if (!image.read(reinterpret_cast<char*>(rgb), 3))
-                break;
-            visit(Pixel { page, at % width, at / width, rgb[0], rgb[1], rgb[2] });
-        }
-    }
 }
 
 // The pixels of vivid colours (blue, red, magenta, green, as cse5 draws
