@@ -1,0 +1,484 @@
+// What the tests of the documents share: the fenced blocks of README.md and
+// docs/*.md, the rows that run them, and what a row needs to run a block as
+// its reader would and to judge the typeset page. Each document's rows are
+// in a file of their own, named after it: readme_rows.cpp, guide_rows.cpp,
+// windows_rows.cpp, packaging_rows.cpp, release_rows.cpp, benchmark_rows.cpp.
+#pragma once
+
+#include "run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// A fenced block of a document: its file, language and text, and the
+// paragraph that leads into it, which says where the block goes.
+struct Block {
+    std::string file;
+    std::string language;
+    std::string text;
+    std::string lead;
+    std::string first_line() const { return text.substr(0, text.find('\n')); }
+};
+
+inline std::vector<Block> blocks_of(std::string const& file)
+{
+    std::vector<Block> found;
+    std::istringstream lines(read_file(fs::path(SOURCE_DIR) / file));
+    Block* open = nullptr;
+    std::size_t indent = 0;
+    std::string paragraph, last;
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t const at = line.find_first_not_of(' ');
+        bool const fence = at != std::string::npos && line.compare(at, 3, "```") == 0;
+        if (open == nullptr && fence) {
+            found.push_back(
+                { file, line.substr(at + 3), "", paragraph.empty() ? last : paragraph });
+            open = &found.back();
+            indent = at;
+        } else if (open != nullptr && fence) {
+            open = nullptr;
+            paragraph.clear();
+            last.clear();
+        } else if (open != nullptr) {
+            open->text += (line.size() >= indent ? line.substr(indent) : line) + "\n";
+        } else if (at == std::string::npos) {
+            if (!paragraph.empty())
+                last = paragraph;
+            paragraph.clear();
+        } else {
+            if (!paragraph.empty())
+                paragraph += ' ';
+            paragraph += line.substr(at);
+        }
+    }
+    return found;
+}
+
+inline std::vector<Block> all_blocks()
+{
+    std::vector<Block> all = blocks_of("README.md");
+    for (auto const& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / "docs"))
+        if (entry.path().extension() == ".md")
+            for (Block const& block : blocks_of("docs/" + entry.path().filename().string()))
+                all.push_back(block);
+    return all;
+}
+
+// The block of that file whose first line this is.
+inline Block block(std::string const& file, std::string const& first_line)
+{
+    for (Block const& block : blocks_of(file))
+        if (block.first_line() == first_line)
+            return block;
+    ADD_FAILURE() << file << " has no block that starts with " << first_line;
+    return {};
+}
+
+// Runs a shell block in dir, as sh does, with the environment given.
+inline Outcome sh(fs::path const& dir, std::string const& text, std::vector<std::string> env = {})
+{
+    std::vector<std::string> argv { "env" };
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.insert(argv.end(), { "sh", "-ec", text });
+    return run(dir, argv);
+}
+
+// What installs a package runs under apt's simulation, which needs no root,
+// with sudo left out: every package is found and nothing is refused.
+inline void simulated_install(fs::path const& dir, std::string text)
+{
+    NEED_TOOLS("apt-get");
+    if (run(dir, { "apt-cache", "show", "dpkg" }).status != 0)
+        SKIP_OR_FAIL("apt has no package lists (apt-get update makes them)");
+    text = std::regex_replace(text, std::regex("(^|&& )sudo "), "$1");
+    write_file(dir / "apt.conf", "APT::Get::Simulate \"true\";\n");
+    Outcome const result = sh(dir, text, { "APT_CONFIG=" + (dir / "apt.conf").string() });
+    EXPECT_EQ(result.status, 0) << text << result.out << result.err;
+    EXPECT_NE(result.out.find(" newly installed"), std::string::npos) << result.out;
+}
+
+// The source tree without its build folder, as a reader's checkout is:
+// writable, even where the tree it is copied from is not.
+inline void copy_of_the_tree(fs::path const& to)
+{
+    fs::create_directories(to);
+    Outcome const copied = run(to,
+        { "sh", "-c",
+            "cd \"$0\" && tar --exclude=./build -cf - . | (cd \"$1\" && tar -xf -) && chmod -R u+w \"$1\"",
+            SOURCE_DIR, to.string() });
+    ASSERT_EQ(copied.status, 0) << copied.err;
+}
+
+// The release that the release test made, which the download blocks use.
+inline fs::path release_folder()
+{
+    return fs::path(BUILD_DIR) / "release-test" / "a" / "build" / "release";
+}
+
+// A file of that release, copied into dir as a user downloads it.
+inline void download(fs::path const& dir, std::string const& name)
+{
+    fs::copy_file(release_folder() / name, dir / name);
+}
+
+// The files a rebuilder starts from, downloaded into dir.
+inline void download_for_a_rebuild(fs::path const& dir)
+{
+    for (char const* file : { "SHA256SUMS", "booklet-1.0.0.buildinfo", "booklet-1.0.0.tar.gz" })
+        download(dir, file);
+}
+
+// A row that takes the release is in the release's tier, whose tests run
+// after the release test; marked otherwise, it could run before it.
+#define NEED_RELEASE()                                                                             \
+    if (std::string(testing::UnitTest::GetInstance()->current_test_suite()->name())                \
+            .starts_with("DocsFromTheRelease/")                                                    \
+        == false)                                                                                  \
+        FAIL() << "a row that takes the release must be marked so (release = true)";               \
+    if (!fs::exists(release_folder() / "SHA256SUMS"))                                              \
+        SKIP_OR_FAIL("there is no release: Release.TwoBuildsOfOneCommitAreTheSameBytes makes it "  \
+                     "in a git checkout");
+
+// A fresh booklet in dir, whose document is given back with changes.
+inline std::string fresh_document(fs::path const& dir)
+{
+    EXPECT_EQ(run_booklet(dir).status, 0);
+    return read_file(dir / "yea.tex");
+}
+
+inline std::string replaced(std::string text, std::string const& what, std::string const& with)
+{
+    std::size_t const at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << "no " << what;
+    return at == std::string::npos ? text : text.replace(at, what.size(), with);
+}
+
+// The block, added to the preamble where the paragraph that leads into it
+// says: right before or right after \usepackage{contest}. A document that
+// moves the block moves it here too.
+inline std::string with_preamble(std::string const& document, Block const& lines)
+{
+    std::string const load = "\\usepackage{contest}\n";
+    std::string const lead = std::regex_replace(lines.lead, std::regex(R"(\*)"), ""); // bold
+    bool const before = lead.find("before `\\usepackage{contest}`") != std::string::npos;
+    bool const after = lead.find("after `\\usepackage{contest}`") != std::string::npos;
+    EXPECT_NE(before, after) << "the text does not say where the block goes: " << lines.lead;
+    return replaced(document, load, before ? lines.text + load : load + lines.text);
+}
+
+// The document's own answer line, line 4, replaced by the block.
+inline std::string with_answer_line(std::string const& document, Block const& line)
+{
+    std::size_t const at = document.find("\\newcommand{\\answer}");
+    EXPECT_NE(at, std::string::npos) << "the document defines no \\answer";
+    std::size_t const end = document.find('\n', at);
+    return std::string(document).replace(at, end + 1 - at, line.text);
+}
+
+// The block as a line of the document's own, right after line 4.
+inline std::string with_line_after_answer(std::string document, Block const& line)
+{
+    std::size_t const line4 = document.find('\n', document.find("\\newcommand{\\answer}"));
+    return document.insert(line4 + 1, line.text);
+}
+
+inline std::string const first_slot = "\\prob{Problem 1}\n\n\n\n\\answer{}{}{}{}{}\n";
+
+// The page as a reader sees it, through pdftotext: "-raw" in the order it
+// was set, "-layout" line by line as it stands on the page; from the first
+// page to the last, or all of them.
+inline std::string page_text(fs::path const& dir, std::string const& pdf,
+    std::string const& mode = "", int first = 0, int last = 0)
+{
+    std::vector<std::string> argv { "pdftotext" };
+    if (!mode.empty())
+        argv.push_back(mode);
+    if (first > 0)
+        argv.insert(argv.end(), { "-f", std::to_string(first), "-l", std::to_string(last) });
+    argv.insert(argv.end(), { pdf, "-" });
+    return run(dir, argv).out;
+}
+
+inline std::string text_of(fs::path const& dir, std::string const& pdf)
+{
+    return page_text(dir, pdf);
+}
+
+inline std::string without_white_space(std::string const& text)
+{
+    return std::regex_replace(text, std::regex(R"([ \t\r\n\f]+)"), "");
+}
+
+// Whether a line of the page, as pdftotext -layout gives it with each run of
+// spaces made one, holds the text.
+inline bool on_one_line(std::string const& layout, std::string const& text)
+{
+    std::istringstream lines(layout);
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_replace(line, std::regex(" +"), " ").find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A problem whose page shows at once when fonts go wrong: brackets, braces,
+// a slash, a root, a sum and bars, which lose or change their signs, and a
+// line of choices with a negative one and a polynomial. In the accented
+// one, names with accents and « », which OT1 has not.
+inline std::string const mathematics_slot
+    = "\\prob{Problem 1}\n\n"
+      "Find $(a+b)/2$ and $\\{x\\}$ and $\\sqrt{2}$ and $\\sum_k k$ "
+      "and $|x|$.\n\n\\answer{{-5}}{0}{5}{{x^2-1}}{{x^4-2x^3+5x-2}}\n";
+inline std::string const accented_slot
+    = "\\prob{Problem 1}\n\n"
+      "Émile and Zoë ask « combien ? » for $(a+b)/2$ and $\\{x\\}$ "
+      "and $\\sqrt{2}$ and $\\sum_k k$ and $|x|$.\n\n"
+      "\\answer{{-5}}{0}{5}{{x^2-1}}{{x^4-2x^3+5x-2}}\n";
+
+// What a reader must see of it: the signs as written, in the order they
+// were set, and the sign of the first choice tight against its 5.
+inline void expect_mathematics_read_right(
+    fs::path const& dir, std::string const& pdf, bool accented = false)
+{
+    std::string const statement = accented
+        ? "Émile and Zoë ask « combien ? » for (a + b)/2 and {x} and √2 and ∑k k and ∣x∣."
+        : "Find (a + b)/2 and {x} and √2 and ∑k k and ∣x∣.";
+    std::string const set = without_white_space(page_text(dir, pdf, "-raw", 1, 1));
+    for (std::string const& text :
+        { statement, std::string("(A) −5 (B) 0 (C) 5 (D) x2 − 1 (E) x4 − 2x3 + 5x − 2") })
+        EXPECT_NE(set.find(without_white_space(text)), std::string::npos)
+            << "the page of " << pdf << " does not read " << text << ":\n"
+            << page_text(dir, pdf, "-raw", 1, 1);
+    std::string const page = page_text(dir, pdf, "-layout", 1, 1);
+    EXPECT_TRUE(on_one_line(page, "(A) −5 (B) 0 (C) 5")) << "the page of " << pdf << " reads:\n"
+                                                         << page;
+}
+
+inline int pages_of(fs::path const& dir, std::string const& pdf)
+{
+    return std::stoi(field(run(dir, { "pdfinfo", pdf }).out, "Pages"));
+}
+
+// A PDF's pages drawn at the given dots an inch, pixel by pixel: every page,
+// or the first only.
+struct Pixel {
+    int y; // the row, from the top
+    unsigned char r, g, b;
+};
+template <class Visit>
+inline void each_pixel(
+    fs::path const& dir, std::string const& pdf, int resolution, bool first_only, Visit visit)
+{
+    int const pages = first_only ? 1 : pages_of(dir, pdf);
+    for (int page = 1; page <= pages; ++page) {
+        Outcome const drawn = run(dir,
+            { "pdftoppm", "-r", std::to_string(resolution), "-f", std::to_string(page), "-l",
+                std::to_string(page), "-singlefile", pdf, "drawn" });
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        // A binary PPM: "P6", the width, the height and 255, each after white
+        // space, one more byte, then three bytes a pixel.
+        std::istringstream image(read_file(dir / "drawn.ppm"));
+        std::string magic;
+        int width = 0, height = 0, top = 0;
+        image >> magic >> width >> height >> top;
+        image.get();
+        ASSERT_EQ(magic, "P6");
+        for (int at = 0; at < width * height; ++at) {
+            unsigned char rgb[3];
+            if (!image.read(reinterpret_cast<char*>(rgb), 3))
+                break;
+            visit(Pixel { at / width, rgb[0], rgb[1], rgb[2] });
+        }
+    }
+}
+
+// How many pixels of a PDF's first page, drawn at 100 dots an inch, are in
+// the heading colour, darkmidnightblue (rgb 0.0, 0.2, 0.4: 0, 51, 102 of
+// 255), give or take what smoothing the edges leaves.
+inline int pixels_in_heading_colour(fs::path const& dir, std::string const& pdf)
+{
+    int count = 0;
+    each_pixel(dir, pdf, 100, true, [&count](Pixel const& p) {
+        count += std::abs(p.r - 0) <= 8 && std::abs(p.g - 51) <= 8 && std::abs(p.b - 102) <= 8;
+    });
+    return count;
+}
+
+// A fresh booklet with the block in its preamble where the text says, and
+// the fixture in its first slot, typeset by the engine; the reader must see
+// the mathematics as written.
+inline void typesets_the_mathematics(Block const& block, std::string const& engine, bool accented,
+    std::string const& more_preamble = "")
+{
+    NEED_TOOLS(engine.c_str(), "pdftotext");
+    Scratch scratch;
+    std::string document = with_preamble(fresh_document(scratch.dir), block);
+    if (!more_preamble.empty())
+        document = replaced(
+            document, "\\usepackage{contest}\n", "\\usepackage{contest}\n" + more_preamble);
+    document = replaced(document, first_slot, accented ? accented_slot : mathematics_slot);
+    write_file(scratch.dir / "doc.tex", document);
+    typeset(scratch.dir, engine, "doc", "doc.tex");
+    expect_mathematics_read_right(scratch.dir, "doc.pdf", accented);
+}
+
+// The line of one problem whose choices are the given ones, as pdftotext
+// -layout shows the first page.
+inline std::string choices_page(fs::path const& dir, std::string const& document,
+    std::string const& job, std::string const& choices, std::string* log = nullptr)
+{
+    write_file(dir / (job + ".tex"),
+        replaced(document, first_slot, "\\prob{Problem 1}\n\nWhich one?\n\n" + choices));
+    std::string const made = typeset(dir, "pdflatex", job, job + ".tex");
+    if (log != nullptr)
+        *log = made;
+    return page_text(dir, job + ".pdf", "-layout", 1, 1);
+}
+
+// Choices long enough that the line of the document's own answer macro must
+// break, and does so inside the last one.
+inline std::string const long_choices
+    = "\\answer{-5}{2x^5-3x^4+3x^3-x^2+x-10}{x^3+x^2-x-10}{x^4-2x^3+5x-2}{x^5+x^3-2x^2-3}\n";
+
+// The pair as booklet.exe writes it: the Linux program's, with each line
+// ending in a carriage return and a line feed (Windows/UnderWine.* holds
+// booklet.exe to exactly that).
+inline void windows_pair(fs::path const& dir)
+{
+    for (char const* name : { "yea.tex", "contest.sty" })
+        write_file(dir / name,
+            std::regex_replace(read_file(fs::path(EXPECTED_DIR) / name), std::regex("\n"), "\r\n"));
+}
+
+// The contest paper of the fixtures, written as real material is, in dir
+// beside a fresh contest.sty, the stand-in modules and examples/latexmkrc,
+// with the block (if any) added to its preamble where the text says, and
+// the changes given made to it; over an earlier one, as a writer edits it.
+inline void real_paper(fs::path const& dir, Block const* block = nullptr,
+    std::vector<std::pair<std::string, std::string>> const& changes = {})
+{
+    fresh_document(dir);
+    // Written, not copied: a copy keeps the mode of a read-only source tree,
+    // and could not be written over.
+    for (char const* module : { "olympiad.asy", "cse5.asy" })
+        write_file(dir / module, read_file(fs::path(FIXTURES_DIR) / module));
+    write_file(dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+    std::string paper = read_file(fs::path(FIXTURES_DIR) / "contest-paper.tex");
+    if (block != nullptr)
+        paper = with_preamble(paper, *block);
+    for (auto const& [what, with] : changes)
+        paper = replaced(paper, what, with);
+    write_file(dir / "contest-paper.tex", paper);
+}
+
+// latexmk with the example set-up, as the guide runs it, with no display to
+// draw on, as on a server.
+inline Outcome latexmk(fs::path const& dir, std::vector<std::string> const& options = {})
+{
+    std::vector<std::string> argv { "env", "-u", "DISPLAY", "latexmk", "-pdf",
+        "-interaction=nonstopmode" };
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("contest-paper.tex");
+    return run(dir, argv);
+}
+
+// The first line of each page of a PDF, as pdftotext -layout sets it.
+inline std::vector<std::string> first_lines(fs::path const& dir, std::string const& pdf)
+{
+    std::vector<std::string> found;
+    int const pages = pages_of(dir, pdf);
+    for (int page = 1; page <= pages; ++page) {
+        std::istringstream lines(page_text(dir, pdf, "-layout", page, page));
+        std::string first;
+        while (std::getline(lines, first) && first.find_first_not_of(" \f") == std::string::npos) {
+        }
+        found.push_back(first);
+    }
+    return found;
+}
+
+// The pages of a PDF that do not begin with a heading, "Problem 7" or
+// "Problems 6-10", each with the line it begins with.
+inline std::string pages_not_begun_by_a_heading(fs::path const& dir, std::string const& pdf)
+{
+    std::string found;
+    std::vector<std::string> const lines = first_lines(dir, pdf);
+    for (std::size_t page = 0; page < lines.size(); ++page)
+        if (!std::regex_search(lines[page], std::regex(R"(^[ \f]*Problems? [0-9]+(-[0-9]+)? *$)")))
+            found += "page " + std::to_string(page + 1) + ": " + lines[page] + "\n";
+    return found;
+}
+
+// The round headings, "Problems 6-10", that begin a page of a PDF.
+inline std::string rounds_begun_on_a_page(fs::path const& dir, std::string const& pdf)
+{
+    std::string found;
+    for (std::string const& line : first_lines(dir, pdf))
+        if (std::regex_search(line, std::regex(R"(^[ \f]*Problems [0-9]+-[0-9]+ *$)")))
+            found += std::regex_replace(line, std::regex(R"(^[ \f]+| +$)"), "") + "\n";
+    return found;
+}
+
+// The pixels of vivid colours (blue, red, magenta, green, as cse5 draws
+// by default) on every page; the headings' dark blue and purple are not
+// vivid, and black and grey have none.
+inline int vivid_pixels(fs::path const& dir, std::string const& pdf)
+{
+    int count = 0;
+    each_pixel(dir, pdf, 50, false, [&count](Pixel const& p) {
+        count += std::max({ p.r, p.g, p.b }) - std::min({ p.r, p.g, p.b }) > 120;
+    });
+    return count;
+}
+
+// The underlines of the first page: the runs of rows, drawn at 300 dots an
+// inch, in which a dark stroke goes on for two thirds of an inch, far
+// longer than any letter's.
+inline int rules_on_the_first_page(fs::path const& dir, std::string const& pdf)
+{
+    int rules = 0, run = 0, last_row = -2;
+    bool ruled_row = false;
+    int row = -1;
+    each_pixel(dir, pdf, 300, true, [&](Pixel const& p) {
+        if (p.y != row) {
+            if (ruled_row) {
+                rules += last_row != row - 1;
+                last_row = row;
+            }
+            row = p.y;
+            run = 0;
+            ruled_row = false;
+        }
+        run = std::max({ p.r, p.g, p.b }) < 128 ? run + 1 : 0;
+        ruled_row = ruled_row || run >= 200;
+    });
+    return rules;
+}
+
+// A block of a document, named by its file and first line, and what runs it
+// or why it is not run here.
+struct Row {
+    char const* name;
+    char const* file;
+    char const* first_line;
+    void (*check)(Block const&);
+    char const* excused = nullptr; // why it is not run here, and what runs it
+    bool release = false; // it takes the release that the release test makes
+};
+
+// The rows of each document, in the document's order.
+std::vector<Row> readme_rows();
+std::vector<Row> guide_rows();
+std::vector<Row> windows_rows();
+std::vector<Row> packaging_rows();
+std::vector<Row> release_rows();
+std::vector<Row> benchmark_rows();

@@ -1,0 +1,623 @@
+// The blocks of docs/guide.md, the writer's guide: each row runs its block
+// as the text around it says, or says why it is not run here.
+
+#include "docs.hpp"
+
+std::vector<Row> guide_rows()
+{
+    return {
+        // \\emph in italics (an italic text font embedded) with the line, and
+        // not without it; \\uline and \\myuline still draw their rules.
+        { "EmphasisInItalics", "docs/guide.md", "\\normalem",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdffonts", "pdftoppm");
+                std::regex const italic(R"(\+CMTI[0-9]+ )");
+                for (bool const with : { false, true }) {
+                    Scratch scratch;
+                    real_paper(scratch.dir, with ? &block : nullptr);
+                    typeset(scratch.dir, "pdflatex", "contest-paper", "contest-paper.tex");
+                    std::string const fonts
+                        = run(scratch.dir, { "pdffonts", "contest-paper.pdf" }).out;
+                    EXPECT_EQ(std::regex_search(fonts, italic), with)
+                        << (with ? "with" : "without") << " the line:\n"
+                        << fonts;
+                }
+                std::string const underlined = "\\prob{Problem 1}\n\nRead \\uline{the underlined "
+                                               "words} and then\n\n\\myuline{the stated number} "
+                                               "aloud.\n\n\\answer{1}{2}{3}{4}{5}\n";
+                Scratch scratch;
+                std::string const document = with_preamble(fresh_document(scratch.dir), block);
+                write_file(scratch.dir / "plain.tex",
+                    replaced(document, first_slot,
+                        std::regex_replace(underlined, std::regex(R"(\\(my)?uline)"), "")));
+                typeset(scratch.dir, "pdflatex", "plain", "plain.tex");
+                EXPECT_EQ(rules_on_the_first_page(scratch.dir, "plain.pdf"), 0)
+                    << "a page without underlines shows rules: the case shows nothing";
+                write_file(scratch.dir / "ruled.tex", replaced(document, first_slot, underlined));
+                typeset(scratch.dir, "pdflatex", "ruled", "ruled.tex");
+                EXPECT_EQ(rules_on_the_first_page(scratch.dir, "ruled.pdf"), 2);
+                typesets_the_mathematics(block, "pdflatex", false);
+            } },
+        // A4 pages, and the mathematics unharmed.
+        { "A4Paper", "docs/guide.md", "\\geometry{a4paper}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdfinfo", "pdftotext");
+                Scratch scratch;
+                write_file(
+                    scratch.dir / "yea.tex", with_preamble(fresh_document(scratch.dir), block));
+                typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+                std::string const info = run(scratch.dir, { "pdfinfo", "yea.pdf" }).out;
+                EXPECT_EQ(field(info, "Page size"), "595.276 x 841.89 pts (A4)");
+                EXPECT_EQ(field(info, "Pages"), "5");
+                typesets_the_mathematics(block, "pdflatex", false);
+            } },
+        { "ATitle", "docs/guide.md", "\\titulate{Winter Invitational 2026}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdfinfo", "pdffonts");
+                Scratch scratch;
+                write_file(scratch.dir / "yea.tex",
+                    replaced(fresh_document(scratch.dir), "\\begin{document}\n",
+                        "\\begin{document}\n" + block.text));
+                typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+                // A page of its own before the five rounds, in Alegreya.
+                EXPECT_EQ(field(run(scratch.dir, { "pdfinfo", "yea.pdf" }).out, "Pages"), "6");
+                EXPECT_NE(run(scratch.dir, { "pdffonts", "yea.pdf" }).out.find("Alegreya"),
+                    std::string::npos);
+            } },
+        // The copy that a second document takes is the document's own line 4.
+        { "TheAnswerLine", "docs/guide.md",
+            "\\newcommand{\\answer}[5]{\\vspace{0.2cm}$\\textbf{(A)}\\ #1 "
+            "\\qquad\\textbf{(B)}\\ #2 \\qquad\\textbf{(C)}\\ #3 \\qquad\\textbf{(D)}\\ #4 "
+            "\\qquad\\textbf{(E)}\\ #5$}",
+            [](Block const& block) {
+                std::istringstream document(read_file(fs::path(EXPECTED_DIR) / "yea.tex"));
+                std::string line;
+                for (int i = 0; i < 4; ++i)
+                    std::getline(document, line);
+                EXPECT_EQ(block.text, line + "\n");
+            } },
+        // Braced choices: each whole and its sign tight, where the same choices
+        // unbraced show the subtraction's spacing that the text warns of.
+        { "BracedChoices", "docs/guide.md", "\\answer{{-5}}{0}{5}{{x^2-1}}{{x^4-2x^3+5x-2}}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                std::string const document = fresh_document(scratch.dir);
+                std::string const unbraced
+                    = std::regex_replace(block.text, std::regex(R"(\{\{([^}]*)\}\})"), "{$1}");
+                EXPECT_TRUE(on_one_line(
+                    choices_page(scratch.dir, document, "unbraced", unbraced), "(A) − 5 (B) 0"))
+                    << "unbraced, the minus is not spaced as a subtraction: the case shows nothing";
+                EXPECT_TRUE(on_one_line(choices_page(scratch.dir, document, "braced", block.text),
+                    "(A) −5 (B) 0 (C) 5 (D) x2 − 1 (E) x4 − 2x3 + 5x − 2"))
+                    << page_text(scratch.dir, "braced.pdf", "-layout", 1, 1);
+            } },
+        // Choices too long for one line: the document's own line breaks inside
+        // the last one, the variant only between two, each whole.
+        { "ChoicesThatMayNotFit", "docs/guide.md",
+            "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}{\\raggedright$\\textbf{(A)}\\ {#1}$\\qquad "
+            "$\\textbf{(B)}\\ {#2}$\\qquad $\\textbf{(C)}\\ {#3}$\\qquad $\\textbf{(D)}\\ {#4}$\\qquad "
+            "$\\textbf{(E)}\\ {#5}$\\par}}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                std::string const document = fresh_document(scratch.dir);
+                EXPECT_FALSE(on_one_line(choices_page(scratch.dir, document, "plain", long_choices),
+                    "(E) x5 + x3 − 2x2 − 3"))
+                    << "the document's own line keeps the last choice whole: the case shows nothing";
+                std::string log;
+                std::string const page = choices_page(
+                    scratch.dir, with_answer_line(document, block), "variant", long_choices, &log);
+                EXPECT_TRUE(on_one_line(page,
+                    "(A) −5 (B) 2x5 − 3x4 + 3x3 − x2 + x − 10 (C) x3 + x2 − x − 10 (D) x4 − 2x3 + 5x − 2"))
+                    << page;
+                EXPECT_TRUE(on_one_line(page, "(E) x5 + x3 − 2x2 − 3")) << page;
+                EXPECT_EQ(log.find("Overfull"), std::string::npos);
+            } },
+        // Five choices that are phrases: the one-formula line overflows, the
+        // variant does not.
+        { "LongChoices", "docs/guide.md",
+            "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(A)}\\ #1\\par\\textbf{(B)}\\ "
+            "#2\\par\\textbf{(C)}\\ #3\\par\\textbf{(D)}\\ #4\\par\\textbf{(E)}\\ #5\\par}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex");
+                Scratch scratch;
+                std::string const phrases
+                    = "\\answer{\\text{the number of its edges is even}}{\\text{the number of its "
+                      "faces is odd}}{\\text{every face is a regular pentagon}}{\\text{no two "
+                      "faces are parallel}}{\\text{none of the statements above holds}}\n";
+                std::string const plain
+                    = replaced(fresh_document(scratch.dir), "\\answer{}{}{}{}{}\n", phrases);
+                write_file(scratch.dir / "plain.tex", plain);
+                EXPECT_NE(
+                    typeset(scratch.dir, "pdflatex", "plain", "plain.tex").find("Overfull \\hbox"),
+                    std::string::npos)
+                    << "five phrases fit on the plain answer line: the case shows nothing";
+                // The variant takes text: the same phrases, without \text.
+                std::string variant = with_answer_line(plain, block);
+                variant = std::regex_replace(variant, std::regex(R"(\\text\{([^}]*)\})"), "$1");
+                write_file(scratch.dir / "variant.tex", variant);
+                EXPECT_EQ(
+                    typeset(scratch.dir, "pdflatex", "variant", "variant.tex").find("Overfull"),
+                    std::string::npos);
+            } },
+        // One problem with phrases, one to a line; the next problem's choices
+        // still on one line.
+        { "OneProblemWithLongChoices", "docs/guide.md",
+            "\\newcommand{\\answerlines}[5]{\\par\\vspace{0.2cm}\\textbf{(A)}\\ #1\\par\\textbf{(B)}\\ "
+            "#2\\par\\textbf{(C)}\\ #3\\par\\textbf{(D)}\\ #4\\par\\textbf{(E)}\\ #5\\par}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                std::string document = with_line_after_answer(fresh_document(scratch.dir), block);
+                document = replaced(document, "\\answer{}{}{}{}{}\n",
+                    "\\answerlines{the number of its edges is even}{the number of its faces is "
+                    "odd}{every face is a regular pentagon}{no two faces are parallel}{none of the "
+                    "statements above holds}\n");
+                document = replaced(document, "\\answer{}{}{}{}{}\n", "\\answer{1}{2}{3}{4}{5}\n");
+                write_file(scratch.dir / "yea.tex", document);
+                EXPECT_EQ(typeset(scratch.dir, "pdflatex", "yea", "yea.tex").find("Overfull"),
+                    std::string::npos);
+                std::string const page = page_text(scratch.dir, "yea.pdf", "-layout", 1, 1);
+                EXPECT_TRUE(on_one_line(page, "(A) the number of its edges is even")) << page;
+                EXPECT_TRUE(on_one_line(page, "(E) none of the statements above holds")) << page;
+                EXPECT_TRUE(on_one_line(page, "(A) 1 (B) 2 (C) 3 (D) 4 (E) 5")) << page;
+            } },
+        { "FourChoices", "docs/guide.md",
+            "\\newcommand{\\answerfour}[4]{\\vspace{0.2cm}$\\textbf{(A)}\\ #1 \\qquad\\textbf{(B)}\\ #2 "
+            "\\qquad\\textbf{(C)}\\ #3 \\qquad\\textbf{(D)}\\ #4$}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                std::string const page = choices_page(scratch.dir,
+                    with_line_after_answer(fresh_document(scratch.dir), block), "yea",
+                    "\\answerfour{12}{20}{24}{30}\n");
+                EXPECT_TRUE(std::regex_search(
+                    page, std::regex(R"(\(A\) 12 +\(B\) 20 +\(C\) 24 +\(D\) 30 *\n)")))
+                    << page;
+            } },
+        // One file, two versions: the key has the solution, the students' has
+        // not, and the mathematics is unharmed by the switch.
+        { "AnswerKeySwitch", "docs/guide.md", "\\newif\\ifkey",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                std::string document = with_preamble(fresh_document(scratch.dir), block);
+                document = replaced(document, first_slot,
+                    ::block("README.md", "\\prob{Problem 1}").text
+                        + ::block("docs/guide.md", "\\ifkey").text);
+                write_file(scratch.dir / "key.tex", document);
+                write_file(
+                    scratch.dir / "students.tex", replaced(document, "\\keytrue", "\\keyfalse"));
+                typeset(scratch.dir, "pdflatex", "key", "key.tex");
+                typeset(scratch.dir, "pdflatex", "students", "students.tex");
+                std::string const key = text_of(scratch.dir, "key.pdf");
+                std::string const students = text_of(scratch.dir, "students.pdf");
+                EXPECT_NE(key.find("Solution"), std::string::npos) << key;
+                EXPECT_NE(key.find("the answer is (C) 100"), std::string::npos) << key;
+                EXPECT_EQ(students.find("Solution"), std::string::npos) << students;
+                EXPECT_NE(students.find("(A) 50"), std::string::npos) << students;
+                typesets_the_mathematics(block, "pdflatex", false);
+            } },
+        { "TheSolutionInsideTheSwitch", "docs/guide.md", "\\ifkey", nullptr,
+            "typeset with the switch above it, by Docs/EachBlock.RunsAsTheTextSays/AnswerKeySwitch" },
+        // The key's right choice in the heading colour, the students' in black:
+        // the same words on both pages, more glyphs in that colour on the key's.
+        { "TheRightChoiceOnTheKey", "docs/guide.md",
+            "\\answer{50}{55}{\\ifkey\\ansbold{100}\\else 100\\fi}{110}{121}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext", "pdftoppm");
+                Scratch scratch;
+                std::string document = with_preamble(
+                    fresh_document(scratch.dir), ::block("docs/guide.md", "\\newif\\ifkey"));
+                document = replaced(
+                    document, first_slot, "\\prob{Problem 1}\n\nWhich one?\n\n" + block.text);
+                write_file(scratch.dir / "key.tex", document);
+                write_file(
+                    scratch.dir / "students.tex", replaced(document, "\\keytrue", "\\keyfalse"));
+                int coloured[2] = { 0, 0 };
+                int i = 0;
+                for (char const* job : { "key", "students" }) {
+                    typeset(scratch.dir, "pdflatex", job, std::string(job) + ".tex");
+                    std::string const page
+                        = page_text(scratch.dir, std::string(job) + ".pdf", "-layout", 1, 1);
+                    EXPECT_TRUE(on_one_line(page, "(A) 50 (B) 55 (C) 100 (D) 110 (E) 121")) << page;
+                    coloured[i++]
+                        = pixels_in_heading_colour(scratch.dir, std::string(job) + ".pdf");
+                }
+                EXPECT_GT(coloured[1], 0)
+                    << "no heading in the heading colour: the case shows nothing";
+                EXPECT_GT(coloured[0], coloured[1])
+                    << "the key's right choice is not in the colour";
+            } },
+        { "BothVersionsInOneCommand", "docs/guide.md",
+            "pdflatex -jobname=yea-key yea.tex && pdflatex -jobname=yea-students "
+            "'\\AtBeginDocument{\\keyfalse}\\input{yea.tex}'",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                std::string document = with_preamble(
+                    fresh_document(scratch.dir), ::block("docs/guide.md", "\\newif\\ifkey"));
+                document = replaced(document, first_slot,
+                    ::block("README.md", "\\prob{Problem 1}").text
+                        + ::block("docs/guide.md", "\\ifkey").text);
+                write_file(scratch.dir / "yea.tex", document);
+                Outcome const result = sh(scratch.dir, block.text);
+                ASSERT_EQ(result.status, 0)
+                    << result.out.substr(result.out.size() > 2000 ? result.out.size() - 2000 : 0);
+                std::string const key = text_of(scratch.dir, "yea-key.pdf");
+                std::string const students = text_of(scratch.dir, "yea-students.pdf");
+                EXPECT_NE(key.find("the answer is (C) 100"), std::string::npos) << key;
+                EXPECT_EQ(students.find("Solution"), std::string::npos) << students;
+                EXPECT_NE(students.find("(A) 50"), std::string::npos) << students;
+            } },
+        // Real problems whose figures and choices cross page ends: without the
+        // line some page begins inside a problem, with it every page begins with
+        // a heading, free-response problems among them; a problem longer than a
+        // page still breaks, and runs past no page's foot.
+        { "EachProblemKeptWhole", "docs/guide.md",
+            R"(\newif\ifprobopen \newsavebox\probbox \newcommand\closeprob{\ifprobopen\par\egroup\ifdim\ht\probbox>\textheight\unvbox\probbox\else\box\probbox\fi\fi} \let\contestprob\prob \renewcommand\prob[1]{\closeprob\par\setbox\probbox\vbox\bgroup\probopentrue\contestprob{#1}} \let\contestroundheader\roundheader \renewcommand\roundheader[1]{\closeprob\contestroundheader{#1}} \AtEndDocument{\closeprob})",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "pdflatex", "asy", "pdftotext", "pdfinfo");
+                Scratch plain, kept;
+                real_paper(plain.dir);
+                Outcome made = latexmk(plain.dir);
+                ASSERT_EQ(made.status, 0) << made.out;
+                EXPECT_NE(pages_not_begun_by_a_heading(plain.dir, "contest-paper.pdf"), "")
+                    << "without the line every page begins with a heading: the case shows nothing";
+                real_paper(kept.dir, &block);
+                made = latexmk(kept.dir);
+                ASSERT_EQ(made.status, 0) << made.out;
+                EXPECT_EQ(pages_not_begun_by_a_heading(kept.dir, "contest-paper.pdf"), "");
+                EXPECT_EQ(rounds_begun_on_a_page(kept.dir, "contest-paper.pdf"),
+                    "Problems 1-5\nProblems 6-10\nProblems 11-15\nProblems 16-20\nProblems 21-25\n");
+                EXPECT_EQ(read_file(kept.dir / "contest-paper.log").find("Overfull \\vbox"),
+                    std::string::npos);
+
+                Scratch longer;
+                std::string solution;
+                for (int line = 1; line <= 70; ++line)
+                    solution += "Line " + std::to_string(line) + " of a long solution.\n\n";
+                write_file(longer.dir / "yea.tex",
+                    replaced(with_preamble(fresh_document(longer.dir), block), first_slot,
+                        "\\prob{Problem 1}\n\nWhich one?\n\n" + solution));
+                std::string const log = typeset(longer.dir, "pdflatex", "yea", "yea.tex");
+                EXPECT_EQ(log.find("Overfull \\vbox"), std::string::npos);
+                EXPECT_NE(text_of(longer.dir, "yea.pdf").find("Line 70 of a long solution."),
+                    std::string::npos);
+                typesets_the_mathematics(block, "pdflatex", false);
+            } },
+        // Each page's number at its foot.
+        { "PageNumbers", "docs/guide.md", "\\pagenumbering{arabic}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                write_file(
+                    scratch.dir / "yea.tex", with_preamble(fresh_document(scratch.dir), block));
+                typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+                for (int page = 1; page <= 5; ++page) {
+                    std::string const text = std::regex_replace(
+                        page_text(scratch.dir, "yea.pdf", "-layout", page, page),
+                        std::regex(R"([ \f\n]+$)"), "");
+                    std::string const number = std::to_string(page);
+                    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), number.size() + 1)),
+                        " " + number)
+                        << "page " << page << " ends:\n"
+                        << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+                }
+                typesets_the_mathematics(block, "pdflatex", false);
+            } },
+        // French and German text in T1 with scalable fonts, the titles still in
+        // Alegreya, and the mathematics unharmed.
+        { "AccentsAndOtherLanguages", "docs/guide.md", "\\usepackage[T1]{fontenc}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext", "pdffonts");
+                Scratch scratch;
+                std::string document = with_preamble(fresh_document(scratch.dir), block);
+                document = replaced(document, "\\begin{document}\n",
+                    "\\begin{document}\n\\titulate{Concours d'hiver}\n");
+                document = replaced(document, first_slot,
+                    "\\prob{Problem 1}\n\n« Déjà vu », dit-il : Grüße aus Köln, naïve.\n\n"
+                    "\\answer{1}{2}{3}{4}{5}\n");
+                write_file(scratch.dir / "yea.tex", document);
+                typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+                EXPECT_NE(
+                    text_of(scratch.dir, "yea.pdf").find("« Déjà vu », dit-il : Grüße aus Köln"),
+                    std::string::npos)
+                    << text_of(scratch.dir, "yea.pdf");
+                std::string const fonts = run(scratch.dir, { "pdffonts", "yea.pdf" }).out;
+                EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
+                EXPECT_NE(fonts.find("Alegreya"), std::string::npos) << fonts;
+                typesets_the_mathematics(block, "pdflatex", true);
+            } },
+        // XeLaTeX and LuaLaTeX with the title line alone: accents, « » and the
+        // mathematics as written, the titles in Alegreya.
+        { "TheEnginesTitleLine", "docs/guide.md",
+            "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
+            "\\selectfont}",
+            [](Block const& block) {
+                for (char const* engine : { "xelatex", "lualatex" })
+                    typesets_the_mathematics(block, engine, true);
+            } },
+        { "AFigureInThreeRuns", "docs/guide.md",
+            "pdflatex contest-paper.tex        # writes contest-paper-1.asy, ... for each asy "
+            "environment",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "asy");
+                Scratch scratch;
+                fresh_document(scratch.dir);
+                fs::copy_file(
+                    fs::path(EXAMPLES_DIR) / "figure.tex", scratch.dir / "contest-paper.tex");
+                for (char const* module : { "olympiad.asy", "cse5.asy" })
+                    fs::copy_file(fs::path(FIXTURES_DIR) / module, scratch.dir / module);
+                Outcome const result = sh(scratch.dir, block.text);
+                EXPECT_EQ(result.status, 0) << result.out << result.err;
+                EXPECT_TRUE(fs::exists(scratch.dir / "contest-paper-1.pdf"));
+                EXPECT_NE(read_file(scratch.dir / "contest-paper.log").find("contest-paper-1.pdf"),
+                    std::string::npos);
+            } },
+        { "AFigureWithLatexmk", "docs/guide.md", "latexmk -pdf contest-paper.tex",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "pdflatex", "asy");
+                Scratch scratch;
+                fresh_document(scratch.dir);
+                fs::copy_file(
+                    fs::path(EXAMPLES_DIR) / "figure.tex", scratch.dir / "contest-paper.tex");
+                fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
+                for (char const* module : { "olympiad.asy", "cse5.asy" })
+                    fs::copy_file(fs::path(FIXTURES_DIR) / module, scratch.dir / module);
+                Outcome const result = sh(scratch.dir, block.text);
+                EXPECT_EQ(result.status, 0) << result.out << result.err;
+                EXPECT_TRUE(fs::exists(scratch.dir / "contest-paper-1.pdf"));
+            } },
+        // The way out where the modules are missing, on the Linux pair and on
+        // booklet.exe's: the example figure, which uses neither, is drawn and
+        // placed.
+        { "FiguresWithoutTheModules", "docs/guide.md",
+            "sed -i '/^import olympiad;/d; /^import cse5;/d' contest.sty",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "pdflatex", "asy", "sed");
+                for (bool const windows : { false, true }) {
+                    Scratch scratch;
+                    if (windows)
+                        windows_pair(scratch.dir);
+                    else
+                        fresh_document(scratch.dir);
+                    fs::copy_file(
+                        fs::path(EXAMPLES_DIR) / "figure.tex", scratch.dir / "figure.tex");
+                    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
+                    Outcome const result = sh(scratch.dir, block.text);
+                    ASSERT_EQ(result.status, 0) << result.err;
+                    std::string const package = read_file(scratch.dir / "contest.sty");
+                    EXPECT_EQ(package.find("import olympiad;"), std::string::npos)
+                        << (windows ? "booklet.exe's" : "the Linux") << " pair";
+                    EXPECT_EQ(package.find("import cse5;"), std::string::npos);
+                    EXPECT_NE(package.find(windows ? "import geometry;\r\n" : "import geometry;\n"),
+                        std::string::npos);
+                    Outcome const made = run(scratch.dir,
+                        { "latexmk", "-pdf", "-interaction=nonstopmode", "figure.tex" });
+                    EXPECT_EQ(made.status, 0) << made.out << made.err;
+                    EXPECT_TRUE(fs::exists(scratch.dir / "figure-1.pdf"));
+                }
+            } },
+        // Real figures drawn with cse5's pens: vivid blue, red and magenta on
+        // the page without the lines, none with them.
+        { "BlackFiguresDrawnWithCse5", "docs/guide.md", "\\begin{asydef}",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "pdflatex", "asy", "pdftoppm", "pdfinfo");
+                Scratch plain, black;
+                real_paper(plain.dir);
+                Outcome made = latexmk(plain.dir);
+                ASSERT_EQ(made.status, 0) << made.out;
+                EXPECT_GT(vivid_pixels(plain.dir, "contest-paper.pdf"), 1000)
+                    << "without the lines the figures are not in colour: the case shows nothing";
+                real_paper(black.dir, &block);
+                made = latexmk(black.dir);
+                ASSERT_EQ(made.status, 0) << made.out;
+                EXPECT_EQ(vivid_pixels(black.dir, "contest-paper.pdf"), 0);
+            } },
+        // The figure written for geometry alone (Problem 7 of the paper): with
+        // olympiad imported too, its point M lands elsewhere; with the points
+        // declared as the guide says, or cast as it says, where geometry alone
+        // puts it. Where M's label stands on the page tells.
+        { "OlympiadAndGeometryInOneFigure", "docs/guide.md",
+            "point A = (0.8,2.6), B = (0,0), C = (4,0);",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "pdflatex", "asy", "pdftotext", "sed");
+                std::string const paper = read_file(fs::path(FIXTURES_DIR) / "contest-paper.tex");
+                std::size_t const from = paper.find("\\prob{Problem 7}");
+                std::string const problem
+                    = paper.substr(from, paper.find("\\prob{Problem 8}") - from);
+                std::string const points = "pair A = (0.8,2.6), B = (0,0), C = (4,0), K = (B+C)/2;";
+                std::smatch cast;
+                std::string const guide = read_file(fs::path(SOURCE_DIR) / "docs/guide.md");
+                ASSERT_TRUE(std::regex_search(
+                    guide, cast, std::regex(R"(`(circumcircle\(\(point\)[^`]*)`)")))
+                    << "the guide gives no cast";
+                // Where M's label stands, in points, with the figure as changed.
+                auto m_at = [&](bool modules, std::string const& what, std::string const& with) {
+                    Scratch scratch;
+                    fresh_document(scratch.dir);
+                    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
+                    if (modules)
+                        for (char const* module : { "olympiad.asy", "cse5.asy" })
+                            fs::copy_file(fs::path(FIXTURES_DIR) / module, scratch.dir / module);
+                    else
+                        EXPECT_EQ(sh(scratch.dir,
+                                      ::block("docs/guide.md",
+                                          "sed -i '/^import olympiad;/d; /^import cse5;/d' "
+                                          "contest.sty")
+                                          .text)
+                                      .status,
+                            0);
+                    write_file(scratch.dir / "contest-paper.tex",
+                        replaced(read_file(scratch.dir / "yea.tex"), first_slot,
+                            replaced(problem, what, with)));
+                    Outcome const made = latexmk(scratch.dir);
+                    EXPECT_EQ(made.status, 0) << made.out;
+                    std::string const boxes
+                        = page_text(scratch.dir, "contest-paper.pdf", "-bbox", 1, 1);
+                    // The figure's M is the last on the page: the statement's
+                    // "KM" comes first.
+                    std::regex const word(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" [^>]*>M<)re");
+                    std::pair at(-1.0, -1.0);
+                    for (auto m = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+                         m != std::sregex_iterator(); ++m)
+                        at = { std::stod((*m)[1]), std::stod((*m)[2]) };
+                    EXPECT_GE(at.first, 0) << boxes;
+                    return at;
+                };
+                auto const alone = m_at(false, points, points);
+                auto const mixed = m_at(true, points, points);
+                EXPECT_GT(
+                    std::abs(mixed.first - alone.first) + std::abs(mixed.second - alone.second), 10)
+                    << "M stands where geometry alone puts it: the case shows nothing";
+                for (auto const& [what, with] :
+                    { std::pair(points,
+                          block.text.substr(0, block.text.size() - 1) + " pair K = (B+C)/2;"),
+                        std::pair(
+                            std::string("circumcircle(A,B,C))[0]"), cast[1].str() + ")[0]") }) {
+                    auto const mended = m_at(true, what, with);
+                    EXPECT_NEAR(mended.first, alone.first, 1) << with;
+                    EXPECT_NEAR(mended.second, alone.second, 1) << with;
+                }
+            } },
+        // A figure that fails part-way: latexmk stops having drawn few of the
+        // others; with -f it draws and places every other one, says which was
+        // left out, and leaves none of the failed one's drawing to be placed.
+        { "WhenAFigureFails", "docs/guide.md", "latexmk -pdf -f contest-paper.tex",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "pdflatex", "asy");
+                auto drawn = [](fs::path const& dir) {
+                    int count = 0;
+                    for (int n = 1;
+                         fs::exists(dir / ("contest-paper-" + std::to_string(n) + ".asy")); ++n)
+                        count += fs::exists(dir / ("contest-paper-" + std::to_string(n) + ".pdf"));
+                    return count;
+                };
+                // The paper's last figure, which latexmk draws first: the
+                // trapezoid is drawn, then asy stops on a name never defined.
+                std::vector<std::pair<std::string, std::string>> const broken {
+                    { "D(A--B--C--E--cycle);\nMP(\"A\",A,SW);",
+                        "D(A--B--C--E--cycle);\nMP(\"A\",H,SW);" }
+                };
+                Scratch stopped, forced;
+                real_paper(stopped.dir, nullptr, broken);
+                Outcome const first = latexmk(stopped.dir);
+                EXPECT_EQ(first.status, 12) << first.out;
+                int figures = 0;
+                while (fs::exists(
+                    stopped.dir / ("contest-paper-" + std::to_string(figures + 1) + ".asy")))
+                    ++figures;
+                ASSERT_GT(figures, 3);
+                std::string const failed = "contest-paper-" + std::to_string(figures);
+                EXPECT_LT(drawn(stopped.dir), figures - 1)
+                    << "without -f every other figure is drawn: the case shows nothing";
+
+                real_paper(forced.dir, nullptr, broken);
+                Outcome const made = sh(forced.dir, "env -u DISPLAY " + block.text);
+                EXPECT_EQ(made.status, 12) << made.out;
+                EXPECT_EQ(drawn(forced.dir), figures - 1);
+                EXPECT_FALSE(fs::exists(forced.dir / (failed + ".pdf")))
+                    << "what the failed figure drew before its error is left to be placed";
+                EXPECT_TRUE(std::regex_search(made.out + made.err,
+                    std::regex(failed + R"(\.asy: [0-9]+\.[0-9]+: no matching variable 'H')")))
+                    << made.out << made.err;
+                std::string const log = read_file(forced.dir / "contest-paper.log");
+                EXPECT_NE(log.find("file `" + failed + ".pdf' not found"), std::string::npos);
+                EXPECT_EQ(log.find("file `contest-paper-1.pdf' not found"), std::string::npos);
+
+                // The first figure, which latexmk draws last, broken: the log
+                // that the stopped run leaves is the document's, not what asy's
+                // label runs wrote over it; and broken once it was drawn, its
+                // old drawing is not left to be placed.
+                std::vector<std::pair<std::string, std::string>> const first_broken {
+                    { "D(A--B--C--cycle); D(A--F);", "D(A--B--C--cycle); D(A--H);" }
+                };
+                Scratch last, again;
+                real_paper(last.dir, nullptr, first_broken);
+                EXPECT_EQ(latexmk(last.dir).status, 12);
+                EXPECT_NE(read_file(last.dir / "contest-paper.log")
+                              .find("file `contest-paper-1.pdf' not found"),
+                    std::string::npos)
+                    << "the log is not the document's";
+                real_paper(again.dir);
+                ASSERT_EQ(latexmk(again.dir).status, 0);
+                ASSERT_TRUE(fs::exists(again.dir / "contest-paper-1.pdf"));
+                real_paper(again.dir, nullptr, first_broken);
+                EXPECT_EQ(latexmk(again.dir).status, 12);
+                EXPECT_FALSE(fs::exists(again.dir / "contest-paper-1.pdf"))
+                    << "the drawing from before the figure broke is left to be placed";
+            } },
+        // A 3D figure with no display: drawn with the line; without it asy
+        // fails, though its status says nothing, and the drawing from before is
+        // not left to be placed.
+        { "AThreeDimensionalFigureWithoutADisplay", "docs/guide.md", "settings.render = 0;",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "pdflatex", "asy");
+                Scratch scratch;
+                for (bool const with : { true, false }) {
+                    real_paper(scratch.dir);
+                    write_file(scratch.dir / "contest-paper.tex",
+                        replaced(read_file(scratch.dir / "yea.tex"), first_slot,
+                            "\\prob{Problem 1}\n\nWhat is the volume of the unit ball?\n\n"
+                            "\\begin{asy}\nimport three;\n"
+                                + (with ? block.text : std::string())
+                                + "size(4cm);\ndraw(unitsphere, lightgray);\n\\end{asy}\n\n"
+                                  "\\answer{\\pi}{\\frac43\\pi}{2\\pi}{\\frac83\\pi}{4\\pi}\n"));
+                    Outcome const made = latexmk(scratch.dir);
+                    EXPECT_EQ(made.status, with ? 0 : 12) << made.out;
+                    EXPECT_EQ(fs::exists(scratch.dir / "contest-paper-1.pdf"), with);
+                    if (!with) {
+                        EXPECT_NE(
+                            (made.out + made.err).find("failed to open display"), std::string::npos)
+                            << made.out << made.err;
+                    }
+                }
+            } },
+        { "RenameTheDocument", "docs/guide.md", "mv yea.tex winter.tex && pdflatex winter.tex",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdfinfo");
+                Scratch scratch;
+                fresh_document(scratch.dir);
+                Outcome const result = sh(scratch.dir, block.text);
+                EXPECT_EQ(result.status, 0) << result.out;
+                EXPECT_FALSE(fs::exists(scratch.dir / "yea.tex"));
+                EXPECT_EQ(field(run(scratch.dir, { "pdfinfo", "winter.pdf" }).out, "Pages"), "5");
+            } },
+        // The table stands apart: a line of room above and below it on the page.
+        { "ATableWithRoomAroundIt", "docs/guide.md", "\\begin{center}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                write_file(scratch.dir / "yea.tex",
+                    replaced(fresh_document(scratch.dir), first_slot,
+                        "\\prob{Problem 1}\n\nWhich is the square of 3?\n" + block.text
+                            + "\\answer{1}{3}{6}{9}{27}\n"));
+                typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+                // Where each word stands: the statement's last, the table's, and
+                // the first choice's, top and bottom, in points from the top.
+                std::string const boxes = page_text(scratch.dir, "yea.pdf", "-bbox", 1, 1);
+                std::regex const word(
+                    R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)<)re");
+                double statement = -1, top = 1e9, bottom = -1, choices = -1;
+                for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+                     at != std::sregex_iterator() && choices < 0; ++at) {
+                    std::string const text = (*at)[3];
+                    double const y_min = std::stod((*at)[1]), y_max = std::stod((*at)[2]);
+                    if (text == "3?")
+                        statement = y_max;
+                    else if (statement >= 0 && text == "(A)")
+                        choices = y_min;
+                    else if (statement >= 0) {
+                        top = std::min(top, y_min);
+                        bottom = std::max(bottom, y_max);
+                    }
+                }
+                ASSERT_GE(statement, 0) << boxes;
+                ASSERT_GE(choices, 0) << boxes;
+                EXPECT_GE(top - statement, 6) << "the table touches the statement above it";
+                EXPECT_GE(choices - bottom, 6) << "the table touches the choices below it";
+            } },
+    };
+}
