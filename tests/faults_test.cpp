@@ -45,21 +45,23 @@ struct Step {
 
 // Which call does what to which file, from a trace of a clean run of the
 // same build: each C++ library opens, writes and closes in its own way.
-FileCalls const& calls_of(Build const& build, std::string const& file)
+// It takes the File, not a std::string made from its name: given a temporary,
+// GCC 14 takes the reference returned for one into it (-Wdangling-reference).
+FileCalls const& calls_of(Build const& build, File const& file)
 {
     static std::map<std::string, std::map<std::string, FileCalls>> traced;
     static FileCalls const none;
     if (!traced.contains(build.name))
         traced[build.name] = trace_booklet(build);
     auto const& files = traced[build.name];
-    return files.contains(file) ? files.at(file) : none;
+    return files.contains(file.path) ? files.at(file.path) : none;
 }
 
 // The call that opens, writes or closes the file; its nth is 0 if the trace
 // showed none.
 Call step_of(Build const& build, File const& file, std::string const& step)
 {
-    FileCalls const& calls = calls_of(build, file.path);
+    FileCalls const& calls = calls_of(build, file);
     if (step == "open")
         return calls.open;
     if (step == "write")
