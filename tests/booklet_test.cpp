@@ -87,7 +87,7 @@ TEST_P(ReportsWhatItCannotWrite, AndWritesTheOtherFile)
     row.setup(dir);
     Outcome const result = run_booklet(build, dir, {}, row.surroundings);
 
-    EXPECT_EQ(result.status, 1) << "-1 is a death by a signal";
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, row.err);
     if (row.complete != nullptr) {

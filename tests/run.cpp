@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -92,7 +93,28 @@ Outcome run(fs::path const& dir, std::vector<std::string> const& argv, Surroundi
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid)
         throw std::runtime_error("cannot run " + argv.at(0));
-    return Outcome { WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err) };
+    return Outcome { status_of(status), slurp(out), slurp(err) };
+}
+
+Status status_of(int waited)
+{
+    if (WIFEXITED(waited))
+        return { WEXITSTATUS(waited) };
+    return { -1, WIFSIGNALED(waited) ? WTERMSIG(waited) : 0 };
+}
+
+std::ostream& operator<<(std::ostream& os, Status const& status)
+{
+    if (status.code != -1)
+        return os << "status " << status.code;
+    if (status.signal == 0)
+        return os << "no status";
+    return os << "the signal " << status.signal << " (" << strsignal(status.signal) << ")";
+}
+
+void PrintTo(Status const& status, std::ostream* os)
+{
+    *os << status;
 }
 
 Build const libstdcxx { "LibStdCxx", BOOKLET, {}, "g++" };
@@ -154,8 +176,7 @@ std::vector<Ended> at_once(std::vector<std::string> const& argv, fs::path const&
     for (std::size_t i = 0; i < runs.size(); ++i) {
         int status = 0;
         EXPECT_EQ(waitpid(runs[i], &status, 0), runs[i]);
-        ended.push_back({ WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            read_file(errors.dir / std::to_string(i)) });
+        ended.push_back({ status_of(status), read_file(errors.dir / std::to_string(i)) });
     }
     return ended;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,8 +23,21 @@ struct Scratch {
     fs::path dir;
 };
 
+// How a run ended. It reads as its exit status, or -1 where a signal ended
+// it, so that a check compares it with a number; a check that fails shows
+// which it was, "status 0" or "the signal 9 (Killed)".
+struct Status {
+    int code; // the exit status, or -1
+    int signal = 0; // the signal that ended the run, or 0
+    operator int() const { return code; }
+};
+// From what waitpid gives.
+Status status_of(int waited);
+std::ostream& operator<<(std::ostream& os, Status const& status);
+void PrintTo(Status const& status, std::ostream* os);
+
 struct Outcome {
-    int status; // the exit status, or -1 if the program did not exit normally
+    Status status;
     std::string out;
     std::string err;
 };
@@ -70,10 +84,10 @@ Outcome run_booklet(Build const& build, fs::path const& dir, std::vector<std::st
 // Runs the GCC build, which users get, in dir.
 Outcome run_booklet(fs::path const& dir);
 
-// How each of many runs, started at one moment, ended: its status (-1 for a
-// death by a signal) and all it wrote to standard error.
+// How each of many runs, started at one moment, ended, and all it wrote to
+// standard error.
 struct Ended {
-    int status;
+    Status status;
     std::string err;
 };
 
