@@ -103,9 +103,7 @@ TEST_P(ReportsWhatItCannotWrite, AndWritesTheOtherFile)
         if (fs::is_symlink(file) || !fs::is_regular_file(file)
             || (row.complete != nullptr && fs::equivalent(file, dir / row.complete, none)))
             continue;
-        std::string const text = read_file(file);
-        EXPECT_EQ(text, read_file(fs::path(EXPECTED_DIR) / name).substr(0, text.size()))
-            << name << " holds more than the start of its new text";
+        EXPECT_TRUE(starts_as_expected(file, name));
     }
     // Nothing lands anywhere else, the parent of a removed folder included.
     EXPECT_EQ(list_files(scratch.dir), row.surroundings.remove_dir ? "" : "work\n");
@@ -268,10 +266,9 @@ TEST_P(OneFileUnderTheLimit, IsReportedUnderBothNames)
     EXPECT_EQ(result.err,
         std::string("booklet: cannot write contest.sty: ") + std::strerror(EFBIG)
             + "\nbooklet: cannot write yea.tex: it is the same file as contest.sty\n");
-    std::string const text = read_file(scratch.dir / "contest.sty");
-    EXPECT_EQ(text.size(), 2048u);
-    EXPECT_EQ(text, read_file(fs::path(EXPECTED_DIR) / "contest.sty").substr(0, text.size()))
-        << "the file holds more than the start of the package";
+    std::error_code none;
+    EXPECT_EQ(fs::file_size(scratch.dir / "contest.sty", none), 2048u);
+    EXPECT_TRUE(starts_as_expected(scratch.dir / "contest.sty", "contest.sty"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, OneFileUnderTheLimit,

@@ -234,16 +234,71 @@ std::vector<std::string> lines_of(std::string const& text)
     return lines;
 }
 
-// A line as it is, quoted, so that trailing spaces and the ending show.
+// A line as it is, quoted, so that trailing spaces and the ending show; a
+// carriage return as \r, which a terminal would take for a move.
 std::string shown(std::vector<std::string> const& lines, std::size_t i)
 {
     if (i >= lines.size())
         return "(past the end of the file)";
-    std::string line = lines[i];
+    std::string line;
+    for (char const c : lines[i])
+        line += c == '\r' ? std::string("\\r") : std::string(1, c);
     bool const ended = !line.empty() && line.back() == '\n';
     if (ended)
         line.pop_back();
     return "\"" + line + "\"" + (ended ? " and a line ending" : " with no line ending");
+}
+
+// Where a file that differs from its expected copy is kept for a closer
+// look: beside the build's other tests, in a folder named as ctest names the
+// test.
+fs::path kept_as(std::string const& name)
+{
+    testing::TestInfo const* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string const folder = test != nullptr
+        ? std::string(test->test_suite_name()) + "." + test->name()
+        : std::string("outside-a-test");
+    return fs::path(KEPT_DIR) / folder / name;
+}
+
+// The expected copy's name as the tree has it, tests/expected/NAME.
+std::string expected_name(std::string const& name)
+{
+    return (fs::path(EXPECTED_DIR).lexically_relative(SOURCE_DIR) / name).string();
+}
+
+// Compares a written file's lines with the expected ones (the whole copy, or
+// its start) and says in four lines where they first differ: what the file
+// is not, the line, both texts and where the file is kept. A file that
+// matches loses the copy an earlier failure kept.
+testing::AssertionResult compared(fs::path const& actual, std::string const& name,
+    std::string const& copy, std::string const& is_not)
+{
+    fs::path const kept = kept_as(name);
+    std::error_code error;
+    auto const want = lines_of(copy);
+    auto const got = lines_of(read_file(actual));
+    for (std::size_t i = 0; i < want.size() || i < got.size(); ++i)
+        if (i >= want.size() || i >= got.size() || want[i] != got[i]) {
+            fs::create_directories(kept.parent_path(), error);
+            if (!error)
+                fs::copy_file(actual, kept, fs::copy_options::overwrite_existing, error);
+            return testing::AssertionFailure()
+                << name << " " << is_not << " at line " << i + 1 << ":\n  expected: " << shown(want, i)
+                << "\n  actual:   " << shown(got, i) << "\n  "
+                << (error ? "the file is not kept: " + error.message()
+                          : "the file is kept as " + kept.string());
+        }
+    fs::remove(kept, error);
+    return testing::AssertionSuccess();
+}
+
+std::string with_line_endings(std::string const& text, std::string const& line_ending)
+{
+    std::string changed;
+    for (char const c : text)
+        changed += c == '\n' ? line_ending : std::string(1, c);
+    return changed;
 }
 
 } // namespace
@@ -253,17 +308,19 @@ testing::AssertionResult matches_expected(
 {
     if (!fs::is_regular_file(actual))
         return testing::AssertionFailure() << actual << " is not a regular file";
-    std::string copy;
-    for (char const c : read_file(fs::path(EXPECTED_DIR) / name))
-        copy += c == '\n' ? line_ending : std::string(1, c);
-    auto const want = lines_of(copy);
-    auto const got = lines_of(read_file(actual));
-    for (std::size_t i = 0; i < want.size() || i < got.size(); ++i)
-        if (i >= want.size() || i >= got.size() || want[i] != got[i])
-            return testing::AssertionFailure()
-                << name << " differs from its expected copy at line " << i + 1
-                << "\n  expected: " << shown(want, i) << "\n  actual:   " << shown(got, i);
-    return testing::AssertionSuccess();
+    std::string const copy
+        = with_line_endings(read_file(fs::path(EXPECTED_DIR) / name), line_ending);
+    return compared(actual, name, copy,
+        "differs from " + expected_name(name) + (line_ending == "\n" ? "" : " (lines ended by CR LF)"));
+}
+
+testing::AssertionResult starts_as_expected(fs::path const& actual, std::string const& name)
+{
+    if (!fs::is_regular_file(actual))
+        return testing::AssertionFailure() << actual << " is not a regular file";
+    std::string const copy = read_file(fs::path(EXPECTED_DIR) / name);
+    return compared(actual, name, copy.substr(0, fs::file_size(actual)),
+        "is not the start of " + expected_name(name));
 }
 
 namespace {

@@ -102,10 +102,17 @@ void write_file(fs::path const& path, std::string const& text);
 std::string list_files(fs::path const& dir);
 
 // Whether the file holds exactly the expected copy of that name, with each
-// line ending of the copy turned into line_ending; if not, says where they
-// first differ, with both lines.
+// line ending of the copy turned into line_ending. If not, says in four lines
+// where they first differ: the file, the line, both texts, and where the file
+// is kept for a closer look (in the build folder, under tests/differs/ and
+// the test's name), so that the first difference leads each failure.
 testing::AssertionResult matches_expected(
     fs::path const& actual, std::string const& name, std::string const& line_ending = "\n");
+
+// Whether the file holds the start of the expected copy of that name, as a
+// file cut short does, and nothing else; if not, says so as matches_expected
+// does.
+testing::AssertionResult starts_as_expected(fs::path const& actual, std::string const& name);
 
 // Runs a TeX engine (pdflatex, xelatex, lualatex) in dir as a user would, and
 // returns the log; fails the test if the engine fails or the log shows an
