@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Setup, SetupScript,
         // loop needs no root.
         Row { "NothingMissingForTheCoreTestsIsSilent", { "core" }, nullptr, nullptr, 0, "" },
         Row { "UnknownPurposeIsNamed", { "frobnicate" }, nullptr, nullptr, 2,
-            "script/setup: unknown purpose 'frobnicate' (build, core, test, windows, deb, arm, release, bench)\n" },
+            "script/setup: unknown purpose 'frobnicate' (build, core, cross, fuse, tex, wine, test, "
+            "windows, deb, arm, release, bench)\n" },
         Row { "ElsewhereBuildingNeedsOnlyTheTools", {}, "ID=fedora\n", nullptr, 0, "" },
         Row { "ElsewhereTheTestsSayWhatToInstall", { "test" }, "ID=fedora\nID_LIKE=\"rhel\"\n",
             nullptr, 1,
