@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -14,11 +15,23 @@
 
 namespace {
 
-// Skips where there is no Windows build or no wine; fails in CI.
+// The folder of the wine prefix made for this run, which ctest names in
+// BOOKLET_WINE (tests/wine_prefix.sh); empty where it names none.
+fs::path wine_folder()
+{
+    char const* folder = std::getenv("BOOKLET_WINE");
+    return folder != nullptr ? folder : "";
+}
+
+// Skips where there is no Windows build, no wine or no prefix made for the
+// run; fails in CI.
 #define NEED_WINDOWS_BUILD()                                                                       \
     NEED_TOOLS("wine", "setarch");                                                                 \
     if (std::string(BOOKLET_EXE).empty() || !fs::exists(BOOKLET_EXE))                              \
-        SKIP_OR_FAIL("there is no Windows build (it needs x86_64-w64-mingw32-g++)");
+        SKIP_OR_FAIL("there is no Windows build (it needs x86_64-w64-mingw32-g++)");               \
+    if (wine_folder().empty() || !fs::is_directory(wine_folder() / "prefix"))                      \
+        SKIP_OR_FAIL("there is no wine prefix in BOOKLET_WINE: under ctest, "                      \
+                     "Windows.MakeWinePrefix makes it");
 
 // What starts a Windows program in the prefix made for this run, with its
 // private runtime folder and wine's own diagnostics off, so that standard
@@ -28,8 +41,9 @@ namespace {
 // data"), once in a few thousand runs.
 std::vector<std::string> wine(std::string const& program)
 {
-    return { "env", "WINEPREFIX=" WINE_PREFIX, "XDG_RUNTIME_DIR=" WINE_RUNTIME, "WINEDEBUG=-all",
-        "setarch", "-R", "wine", program };
+    return { "env", "WINEPREFIX=" + (wine_folder() / "prefix").string(),
+        "XDG_RUNTIME_DIR=" + (wine_folder() / "runtime").string(), "WINEDEBUG=-all", "setarch",
+        "-R", "wine", program };
 }
 
 Outcome run_exe(fs::path const& dir, std::vector<std::string> const& args = {})
