@@ -3,6 +3,52 @@
 
 #include "docs.hpp"
 
+namespace {
+
+// The first lines of the guide's blocks that other rows add to a document.
+char const any_answer_line[]
+    = R"(\newcommand{\ansboldas}[2]{\hbox{\color{\sectioncolor}\bfseries\boldmath$#1#2$}} \renewcommand{\ansbold}[1]{\ensuremath{\mathpalette\ansboldas{#1}}})";
+
+// A fresh booklet whose preamble has the line that marks any answer and
+// the key's switch, as the guide's key needs them, and whose first slot is
+// the given problem.
+std::string key_document(fs::path const& dir, std::string const& slot)
+{
+    std::string document
+        = with_preamble(fresh_document(dir), block("docs/guide.md", any_answer_line));
+    document = with_preamble(document, block("docs/guide.md", "\\newif\\ifkey"));
+    return replaced(document, first_slot, slot);
+}
+
+// The guide's problem for the key with its solution, as its block gives it.
+std::string key_slot()
+{
+    return block("docs/guide.md", "\\prob{Problem 1}").text;
+}
+
+// How many pixels of a PDF's first page, drawn at 200 dots an inch, are
+// tinted towards the heading colour, darkmidnightblue (0, 51, 102 of 255)
+// or the lucky option's dark purple (45, 0, 90): blue above red by 40 or
+// more. Black and grey text has none, and the smoothed edges of a small
+// glyph in the colour count too, where few of its pixels are the colour
+// itself.
+int tinted_pixels(fs::path const& dir, std::string const& pdf)
+{
+    int count = 0;
+    each_pixel(dir, pdf, 200, true, [&count](Pixel const& p) { count += p.b - p.r >= 40; });
+    return count;
+}
+
+// The document's preamble with the given body alone, so that nothing but
+// the body is on its page.
+std::string alone(std::string const& document, std::string const& body)
+{
+    std::string const begin = "\\begin{document}\n";
+    return document.substr(0, document.find(begin) + begin.size()) + body + "\\end{document}\n";
+}
+
+} // namespace
+
 std::vector<Row> guide_rows()
 {
     return {
@@ -176,58 +222,116 @@ std::vector<Row> guide_rows()
                     page, std::regex(R"(\(A\) 12 +\(B\) 20 +\(C\) 24 +\(D\) 30 *\n)")))
                     << page;
             } },
-        // One file, two versions: the key has the solution, the students' has
-        // not, and the mathematics is unharmed by the switch.
+        // Every kind of answer a key marks, each alone in a problem: typeset,
+        // bold (a bold font on the page) and in the heading colour (more of its
+        // pixels than the same answer unmarked). Without the line, the kinds
+        // that the package's \ansbold stops on, or leaves unbold, fail.
+        { "AnyAnswerMarked", "docs/guide.md", any_answer_line,
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdffonts", "pdftoppm");
+                struct Answer {
+                    char const* name;
+                    char const* mark;
+                    bool fails_without; // with the package's \ansbold alone
+                };
+                Answer const answers[] = {
+                    { "ATextStyleFraction", "$\\ansbold{\\tfrac12}$", true },
+                    { "ADisplayStyleFraction", "$\\ansbold{\\dfrac34}$", true },
+                    { "AFraction", "$\\ansbold{\\frac{5}{6}}$", false },
+                    { "ABinomial", "$\\ansbold{\\binom52}$", true },
+                    { "Degrees", "$\\ansbold{90^\\circ}$", true },
+                    { "ARoot", "$\\ansbold{\\sqrt{2}}$", false },
+                    { "ANegativeNumber", "$\\ansbold{-5}$", false },
+                    { "AChoiceWithItsValue", "$\\ansbold{\\textbf{(C)}\\ \\tfrac{1}{2}}$", true },
+                    { "Words", "$\\ansbold{\\text{Bev}}$", true },
+                    { "InALineOfText", "\\ansbold{\\text{Bev}}", true },
+                };
+                std::regex const bold(R"(\+(CMBX|CMMIB|MnSymbol-Bold)[0-9]+ )");
+                Scratch scratch;
+                std::string const plain = fresh_document(scratch.dir);
+                auto slot = [](std::string const& answer) {
+                    return "\\prob{Problem 1}\n\nWho won?\n\nThe answer is " + answer + ".\n";
+                };
+                for (Answer const& answer : answers) {
+                    std::string const unmarked = std::regex_replace(
+                        answer.mark, std::regex(R"(^(\$?)\\ansbold\{(.*)\}(\$?)$)"), "$$$2$$");
+                    write_file(scratch.dir / "unmarked.tex", alone(plain, slot(unmarked)));
+                    typeset(scratch.dir, "pdflatex", "unmarked", "unmarked.tex");
+                    int const uncoloured = tinted_pixels(scratch.dir, "unmarked.pdf");
+                    write_file(scratch.dir / "marked.tex",
+                        alone(with_preamble(plain, block), slot(answer.mark)));
+                    typeset(scratch.dir, "pdflatex", "marked", "marked.tex");
+                    EXPECT_GT(tinted_pixels(scratch.dir, "marked.pdf"), uncoloured + 40)
+                        << answer.name << ": not in the heading colour";
+                    std::string const fonts = run(scratch.dir, { "pdffonts", "marked.pdf" }).out;
+                    EXPECT_TRUE(std::regex_search(fonts, bold)) << answer.name << ": not bold\n"
+                                                                << fonts;
+                    if (!answer.fails_without)
+                        continue;
+                    // The package's own \ansbold: the run stops, or the page
+                    // shows no bold.
+                    write_file(scratch.dir / "package.tex", alone(plain, slot(answer.mark)));
+                    Outcome const made = run(scratch.dir,
+                        { "pdflatex", "-interaction=nonstopmode", "-halt-on-error",
+                            "package.tex" });
+                    EXPECT_TRUE(made.status != 0
+                        || !std::regex_search(
+                            run(scratch.dir, { "pdffonts", "package.pdf" }).out, bold))
+                        << answer.name << ": the package alone marks it: the case shows nothing";
+                }
+                typesets_the_mathematics(block, "pdflatex", false);
+            } },
+        // One file, two versions: the key has the solution with its marked
+        // answer, the students' has not, and the mathematics is unharmed by
+        // the switch.
         { "AnswerKeySwitch", "docs/guide.md", "\\newif\\ifkey",
             [](Block const& block) {
                 NEED_TOOLS("pdflatex", "pdftotext");
                 Scratch scratch;
-                std::string document = with_preamble(fresh_document(scratch.dir), block);
-                document = replaced(document, first_slot,
-                    ::block("README.md", "\\prob{Problem 1}").text
-                        + ::block("docs/guide.md", "\\ifkey").text);
+                std::string const document = key_document(scratch.dir, key_slot());
                 write_file(scratch.dir / "key.tex", document);
                 write_file(
                     scratch.dir / "students.tex", replaced(document, "\\keytrue", "\\keyfalse"));
                 typeset(scratch.dir, "pdflatex", "key", "key.tex");
                 typeset(scratch.dir, "pdflatex", "students", "students.tex");
-                std::string const key = text_of(scratch.dir, "key.pdf");
-                std::string const students = text_of(scratch.dir, "students.pdf");
+                std::string const key
+                    = without_white_space(page_text(scratch.dir, "key.pdf", "-raw"));
+                std::string const students
+                    = without_white_space(page_text(scratch.dir, "students.pdf", "-raw"));
                 EXPECT_NE(key.find("Solution"), std::string::npos) << key;
-                EXPECT_NE(key.find("the answer is (C) 100"), std::string::npos) << key;
+                EXPECT_NE(key.find("theansweris(D)12."), std::string::npos) << key;
                 EXPECT_EQ(students.find("Solution"), std::string::npos) << students;
-                EXPECT_NE(students.find("(A) 50"), std::string::npos) << students;
+                EXPECT_NE(students.find("(A)0(B)1"), std::string::npos) << students;
                 typesets_the_mathematics(block, "pdflatex", false);
             } },
-        { "TheSolutionInsideTheSwitch", "docs/guide.md", "\\ifkey", nullptr,
+        { "TheSolutionInsideTheSwitch", "docs/guide.md", "\\prob{Problem 1}", nullptr,
             "typeset with the switch above it, by Docs/EachBlock.RunsAsTheTextSays/AnswerKeySwitch" },
         // The key's right choice in the heading colour, the students' in black:
         // the same words on both pages, more glyphs in that colour on the key's.
         { "TheRightChoiceOnTheKey", "docs/guide.md",
-            "\\answer{50}{55}{\\ifkey\\ansbold{100}\\else 100\\fi}{110}{121}",
+            "\\answer{0}{\\tfrac14}{\\tfrac13}{\\ifkey\\ansbold{\\tfrac12}\\else\\tfrac12\\fi}{\\tfrac34}",
             [](Block const& block) {
                 NEED_TOOLS("pdflatex", "pdftotext", "pdftoppm");
                 Scratch scratch;
-                std::string document = with_preamble(
-                    fresh_document(scratch.dir), ::block("docs/guide.md", "\\newif\\ifkey"));
-                document = replaced(
-                    document, first_slot, "\\prob{Problem 1}\n\nWhich one?\n\n" + block.text);
+                std::string const document
+                    = key_document(scratch.dir, "\\prob{Problem 1}\n\nWhich one?\n\n" + block.text);
                 write_file(scratch.dir / "key.tex", document);
                 write_file(
                     scratch.dir / "students.tex", replaced(document, "\\keytrue", "\\keyfalse"));
                 int coloured[2] = { 0, 0 };
+                std::string text[2];
                 int i = 0;
                 for (char const* job : { "key", "students" }) {
                     typeset(scratch.dir, "pdflatex", job, std::string(job) + ".tex");
-                    std::string const page
-                        = page_text(scratch.dir, std::string(job) + ".pdf", "-layout", 1, 1);
-                    EXPECT_TRUE(on_one_line(page, "(A) 50 (B) 55 (C) 100 (D) 110 (E) 121")) << page;
-                    coloured[i++]
-                        = pixels_in_heading_colour(scratch.dir, std::string(job) + ".pdf");
+                    text[i] = without_white_space(
+                        page_text(scratch.dir, std::string(job) + ".pdf", "-raw", 1, 1));
+                    coloured[i++] = tinted_pixels(scratch.dir, std::string(job) + ".pdf");
                 }
+                EXPECT_NE(text[0].find("(D)"), std::string::npos) << text[0];
+                EXPECT_EQ(text[0], text[1]) << "the key and the students' version read otherwise";
                 EXPECT_GT(coloured[1], 0)
                     << "no heading in the heading colour: the case shows nothing";
-                EXPECT_GT(coloured[0], coloured[1])
+                EXPECT_GT(coloured[0], coloured[1] + 40)
                     << "the key's right choice is not in the colour";
             } },
         { "BothVersionsInOneCommand", "docs/guide.md",
@@ -236,20 +340,17 @@ std::vector<Row> guide_rows()
             [](Block const& block) {
                 NEED_TOOLS("pdflatex", "pdftotext");
                 Scratch scratch;
-                std::string document = with_preamble(
-                    fresh_document(scratch.dir), ::block("docs/guide.md", "\\newif\\ifkey"));
-                document = replaced(document, first_slot,
-                    ::block("README.md", "\\prob{Problem 1}").text
-                        + ::block("docs/guide.md", "\\ifkey").text);
-                write_file(scratch.dir / "yea.tex", document);
+                write_file(scratch.dir / "yea.tex", key_document(scratch.dir, key_slot()));
                 Outcome const result = sh(scratch.dir, block.text);
                 ASSERT_EQ(result.status, 0)
                     << result.out.substr(result.out.size() > 2000 ? result.out.size() - 2000 : 0);
-                std::string const key = text_of(scratch.dir, "yea-key.pdf");
-                std::string const students = text_of(scratch.dir, "yea-students.pdf");
-                EXPECT_NE(key.find("the answer is (C) 100"), std::string::npos) << key;
+                std::string const key
+                    = without_white_space(page_text(scratch.dir, "yea-key.pdf", "-raw"));
+                std::string const students
+                    = without_white_space(page_text(scratch.dir, "yea-students.pdf", "-raw"));
+                EXPECT_NE(key.find("theansweris(D)12."), std::string::npos) << key;
                 EXPECT_EQ(students.find("Solution"), std::string::npos) << students;
-                EXPECT_NE(students.find("(A) 50"), std::string::npos) << students;
+                EXPECT_NE(students.find("(A)0(B)1"), std::string::npos) << students;
             } },
         // Real problems whose figures and choices cross page ends: without the
         // line some page begins inside a problem, with it every page begins with
