@@ -3,11 +3,15 @@
 
 #include "docs.hpp"
 
+#include <gtest/gtest-spi.h>
+
 namespace {
 
 // The first lines of the guide's blocks that other rows add to a document.
 char const any_answer_line[]
     = R"(\newcommand{\ansboldas}[2]{\hbox{\color{\sectioncolor}\bfseries\boldmath$#1#2$}} \renewcommand{\ansbold}[1]{\ensuremath{\mathpalette\ansboldas{#1}}})";
+char const keep_whole_line[]
+    = R"(\newif\ifprobopen \newsavebox\probbox \newcommand\probnotes{} \newcommand\closeprob{\ifprobopen\ifnum\currentgrouplevel=\problevel\relax\par\egroup\ifdim\ht\probbox>\textheight\unvbox\probbox\else\box\probbox\probnotes\fi\gdef\probnotes{}\fi\fi} \let\contestprob\prob \renewcommand\prob[1]{\closeprob\par\setbox\probbox\vbox\bgroup\probopentrue\edef\problevel{\the\currentgrouplevel}\contestprob{#1}})";
 
 // A fresh booklet whose preamble has the line that marks any answer and
 // the key's switch, as the guide's key needs them, and whose first slot is
@@ -45,6 +49,218 @@ std::string alone(std::string const& document, std::string const& body)
 {
     std::string const begin = "\\begin{document}\n";
     return document.substr(0, document.find(begin) + begin.size()) + body + "\\end{document}\n";
+}
+
+// Each page's text of a PDF in the order it was set, without white space,
+// so that a phrase is found whatever the lines it is set on.
+std::vector<std::string> pages_of_text(fs::path const& dir, std::string const& pdf)
+{
+    std::vector<std::string> pages;
+    for (int page = 1, count = pages_of(dir, pdf); page <= count; ++page)
+        pages.push_back(without_white_space(page_text(dir, pdf, "-raw", page, page)));
+    return pages;
+}
+
+// The first page (from 1) that holds the phrase, or 0.
+int page_with(std::vector<std::string> const& pages, std::string const& phrase)
+{
+    std::string const wanted = without_white_space(phrase);
+    for (std::size_t page = 0; page < pages.size(); ++page)
+        if (pages[page].find(wanted) != std::string::npos)
+            return int(page) + 1;
+    return 0;
+}
+
+// How many times the document holds the phrase.
+int times_in(std::vector<std::string> const& pages, std::string const& phrase)
+{
+    std::string const wanted = without_white_space(phrase);
+    int count = 0;
+    for (std::string const& page : pages)
+        for (std::size_t at = page.find(wanted); at != std::string::npos;
+             at = page.find(wanted, at + 1))
+            ++count;
+    return count;
+}
+
+// Whether a page begins with the line, as pdftotext -layout sets it.
+bool begins_a_page(std::vector<std::string> const& first, std::string const& line)
+{
+    for (std::string const& text : first)
+        if (std::regex_replace(text, std::regex(R"(^[ \f]+| +$)"), "").starts_with(line))
+            return true;
+    return false;
+}
+
+// What the lines that keep each problem whole must keep of what the writer
+// wrote, on the key of the fixtures typeset as the key and as the students'
+// version, page by page. Each failure starts with the behaviour it catches,
+// in brackets, which the table of mutations below names.
+void keeps_what_the_writer_wrote(std::string const& lines)
+{
+    Scratch scratch;
+    fresh_document(scratch.dir);
+    std::string const key = replaced(read_file(fs::path(FIXTURES_DIR) / "contest-key.tex"),
+        "\\usepackage{contest}\n", "\\usepackage{contest}\n" + lines);
+    for (bool const is_key : { true, false }) {
+        std::string const job = is_key ? "key" : "students";
+        write_file(
+            scratch.dir / (job + ".tex"), is_key ? key : replaced(key, "\\keytrue", "\\keyfalse"));
+        std::string const log = typeset(scratch.dir, "pdflatex", job, job + ".tex");
+        if (!fs::exists(scratch.dir / (job + ".pdf"))) {
+            std::smatch error;
+            std::regex_search(log, error, std::regex("\n! ([^\n]*)"));
+            ADD_FAILURE() << "[stopped] the " << job << " stops: " << error[1];
+            continue;
+        }
+        std::vector<std::string> const pages = pages_of_text(scratch.dir, job + ".pdf");
+        std::vector<std::string> const first = first_lines(scratch.dir, job + ".pdf");
+        std::string const all = [&] {
+            std::string text;
+            for (std::string const& page : pages)
+                text += page;
+            return text;
+        }();
+        std::string const in = " in the " + job;
+
+        // Short problems share a page: nothing glues one to the next.
+        EXPECT_EQ(page_with(pages, "Problem 2"), 1)
+            << "[share] Problems 1 and 2 fit on page 1" << in;
+        // The writer's own breaks between problems, and the rounds'.
+        for (char const* heading : { "Problem 5", "Problem 7", "Problem 8", "Problems 6-10" })
+            EXPECT_TRUE(begins_a_page(first, heading))
+                << "[page break] " << heading << " does not begin a page" << in;
+        EXPECT_NE(page_with(pages, "(A) 40 (B) 50 (C) 60 (D) 70 (E) 80"), 0)
+            << "[page break] the last problem is lost" << in;
+        // Each note once, on the page of its mark.
+        std::vector<std::pair<char const*, char const*>> notes {
+            { "The first two are both 1, and each later one is the sum", "The Fibonacci numbers" },
+            { "It may jump past X, to a point next to it.",
+                "It never lands on the marked point X." },
+            { "A prime has exactly two divisors.", "What is the least prime greater than 90?" },
+            { "The passage is made up for this test of long problems.", "Line 30 of the passage" },
+        };
+        if (is_key)
+            notes.push_back(
+                { "A trip is fixed by the places of its four U’s", "126 trips in all." });
+        for (auto const& [note, mark] : notes) {
+            EXPECT_EQ(times_in(pages, note), 1) << "[footnote] " << note << in;
+            EXPECT_EQ(page_with(pages, note), page_with(pages, mark))
+                << "[footnote] " << note << " is not on the page of its mark" << in;
+        }
+        // Floats where they stand, caption and all, between statement and choices.
+        for (auto const& [statement, caption, choices] :
+            { std::tuple("What is the mean score?", "Table 1: Scores of the five teams",
+                  "(A) 12 (B) 14 (C) 15"),
+                std::tuple(
+                    "make the trip?", "Figure 1: The frog’s grid", "(A) 66 (B) 70 (C) 72") }) {
+            std::size_t const at = all.find(without_white_space(caption));
+            EXPECT_NE(at, std::string::npos) << "[float] no " << caption << in;
+            EXPECT_LT(all.find(without_white_space(statement)), at) << "[float] " << caption << in;
+            EXPECT_LT(at, all.find(without_white_space(choices))) << "[float] " << caption << in;
+            EXPECT_EQ(page_with(pages, caption), page_with(pages, statement))
+                << "[float] " << caption << " is not on its problem's page" << in;
+        }
+        // The statement, figure and choices of the problem with the long
+        // solution on one page, and only the solution past its end.
+        int const third = page_with(pages, "Problem 3");
+        for (char const* part : { "A frog starts at the corner A", "In how many ways can it make",
+                 "Figure 1: The frog’s grid", "(A) 66 (B) 70 (C) 72 (D) 76 (E) 126" })
+            EXPECT_EQ(page_with(pages, part), third)
+                << "[statement] " << part << " is not on the page of Problem 3" << in;
+        if (is_key) {
+            EXPECT_GT(page_with(pages, "The answer is (A) 66."), third)
+                << "[statement] the long solution does not run past the page end: the case shows "
+                   "nothing";
+            // The writer's own \pagebreak inside the solution's list.
+            EXPECT_TRUE(begins_a_page(first, "3. The third row"))
+                << "[list] the \\pagebreak in the solution's list does not break the page there";
+        }
+        // A passage longer than a page breaks, and runs past no page's foot.
+        EXPECT_GT(
+            page_with(pages, "Line 60 of the passage"), page_with(pages, "Line 1 of the passage"))
+            << "[longer than a page] the passage does not break" << in;
+        EXPECT_EQ(log.find("Overfull \\vbox"), std::string::npos)
+            << "[longer than a page] a page runs past its foot" << in;
+    }
+}
+
+// Each part of those lines, left out or changed, and the behaviour whose
+// check must then fail: a part that no check needs is one too many.
+struct Mutation {
+    char const* name;
+    char const* part;
+    char const* instead; // nullptr: the whole line that holds the part is left out
+    char const* caught_by;
+};
+
+// The lines with the part changed as the mutation says.
+std::string mutated(std::string const& lines, Mutation const& mutation)
+{
+    if (mutation.instead != nullptr)
+        return replaced(lines, mutation.part, mutation.instead);
+    std::size_t const at = lines.find(mutation.part);
+    EXPECT_NE(at, std::string::npos) << "no " << mutation.part;
+    if (at == std::string::npos)
+        return lines;
+    std::size_t const start
+        = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
+    return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
+}
+Mutation const mutations[] = {
+    { "NoBreakpointBeforeAStatement", "\\vskip0pt", "", "[share]" },
+    // The writer's \newpage and \clearpage ignored, with the last problem
+    // still closed at the end of the document; and not closed there.
+    { "NewpageIgnored",
+        "\\let\\contestnewpage\\newpage \\renewcommand\\newpage{\\closeprob\\contestnewpage} ",
+        "\\AtEndDocument{\\closeprob} ", "[page break]" },
+    { "LastProblemLeftOpen",
+        "\\let\\contestnewpage\\newpage \\renewcommand\\newpage{\\closeprob\\contestnewpage} ",
+        "", "You can't use `\\end' in internal vertical mode" },
+    { "PagebreakIgnored",
+        "\\let\\contestpagebreak\\pagebreak \\renewcommand\\pagebreak{\\closeprob\\contestpagebreak}",
+        "", "[page break]" },
+    { "ClosedInsideAList", "\\ifnum\\currentgrouplevel=\\problevel\\relax", "\\iftrue ",
+        "Extra }, or forgotten \\endgroup" },
+    { "NoLineForSolutions", "\\let\\contestsol\\sol ", nullptr, "[statement]" },
+    { "NoLineForFootnotes", "\\let\\contestfootnote\\footnote ", nullptr, "[footnote]" },
+    { "NotesOfAWholeProblemLost", "\\else\\box\\probbox\\probnotes\\fi\\gdef",
+        "\\else\\box\\probbox\\fi\\gdef", "[footnote]" },
+    { "NotesOfAWholeStatementLost", "\\else\\box\\probbox\\probnotes\\fi\\fi\\contestsol",
+        "\\else\\box\\probbox\\fi\\fi\\contestsol", "[footnote]" },
+    { "NotesKeptForTheNextProblem", "\\gdef\\probnotes{}", "", "[footnote]" },
+    { "NotesOfAMinipageTwice", "\\expandafter\\ifx\\csname @mpfn\\endcsname\\probfn", "\\iftrue",
+        "[footnote]" },
+    { "FiguresFloat", "\\renewenvironment{figure}", "\\newenvironment{unusedfigure}",
+        "Not in outer par mode" },
+    { "TablesFloat", "\\renewenvironment{table}", "\\newenvironment{unusedtable}",
+        "Not in outer par mode" },
+    { "LongProblemKeptWhole",
+        "\\ifdim\\ht\\probbox>\\textheight\\unvbox\\probbox\\else\\box\\probbox\\probnotes\\fi\\gdef",
+        "\\box\\probbox\\probnotes\\gdef", "[longer than a page]" },
+    { "LongStatementKeptWhole",
+        "\\ifdim\\ht\\probbox>\\textheight\\unvbox\\probbox\\else\\box\\probbox\\probnotes\\fi\\fi",
+        "\\box\\probbox\\probnotes\\fi", "[longer than a page]" },
+};
+
+// Whether the check, run on the lines, fails, and with a failure that
+// names the behaviour; the failures are caught, not reported.
+testing::AssertionResult fails_with(std::string const& lines, std::string const& behaviour)
+{
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter catching(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        keeps_what_the_writer_wrote(lines);
+    }
+    std::string messages;
+    for (int i = 0; i < failures.size(); ++i) {
+        std::string const message = failures.GetTestPartResult(i).message();
+        if (message.find(behaviour) != std::string::npos)
+            return testing::AssertionSuccess();
+        messages += message + "\n";
+    }
+    return testing::AssertionFailure() << "no failure names " << behaviour << ":\n" << messages;
 }
 
 } // namespace
@@ -353,11 +569,11 @@ std::vector<Row> guide_rows()
                 EXPECT_NE(students.find("(A)0(B)1"), std::string::npos) << students;
             } },
         // Real problems whose figures and choices cross page ends: without the
-        // line some page begins inside a problem, with it every page begins with
-        // a heading, free-response problems among them; a problem longer than a
-        // page still breaks, and runs past no page's foot.
-        { "EachProblemKeptWhole", "docs/guide.md",
-            R"(\newif\ifprobopen \newsavebox\probbox \newcommand\closeprob{\ifprobopen\par\egroup\ifdim\ht\probbox>\textheight\unvbox\probbox\else\box\probbox\fi\fi} \let\contestprob\prob \renewcommand\prob[1]{\closeprob\par\setbox\probbox\vbox\bgroup\probopentrue\contestprob{#1}} \let\contestroundheader\roundheader \renewcommand\roundheader[1]{\closeprob\contestroundheader{#1}} \AtEndDocument{\closeprob})",
+        // lines some page begins inside a problem, with them every page begins
+        // with a heading, free-response problems among them. On the key of the
+        // fixtures, what the writer wrote is kept (keeps_what_the_writer_wrote),
+        // and each part of the lines, left out, fails the check of what it keeps.
+        { "EachProblemKeptWhole", "docs/guide.md", keep_whole_line,
             [](Block const& block) {
                 NEED_TOOLS("latexmk", "pdflatex", "asy", "pdftotext", "pdfinfo");
                 Scratch plain, kept;
@@ -365,7 +581,7 @@ std::vector<Row> guide_rows()
                 Outcome made = latexmk(plain.dir);
                 ASSERT_EQ(made.status, 0) << made.out;
                 EXPECT_NE(pages_not_begun_by_a_heading(plain.dir, "contest-paper.pdf"), "")
-                    << "without the line every page begins with a heading: the case shows nothing";
+                    << "without the lines every page begins with a heading: the case shows nothing";
                 real_paper(kept.dir, &block);
                 made = latexmk(kept.dir);
                 ASSERT_EQ(made.status, 0) << made.out;
@@ -375,17 +591,13 @@ std::vector<Row> guide_rows()
                 EXPECT_EQ(read_file(kept.dir / "contest-paper.log").find("Overfull \\vbox"),
                     std::string::npos);
 
-                Scratch longer;
-                std::string solution;
-                for (int line = 1; line <= 70; ++line)
-                    solution += "Line " + std::to_string(line) + " of a long solution.\n\n";
-                write_file(longer.dir / "yea.tex",
-                    replaced(with_preamble(fresh_document(longer.dir), block), first_slot,
-                        "\\prob{Problem 1}\n\nWhich one?\n\n" + solution));
-                std::string const log = typeset(longer.dir, "pdflatex", "yea", "yea.tex");
-                EXPECT_EQ(log.find("Overfull \\vbox"), std::string::npos);
-                EXPECT_NE(text_of(longer.dir, "yea.pdf").find("Line 70 of a long solution."),
-                    std::string::npos);
+                keeps_what_the_writer_wrote(block.text);
+                for (char const* kept : { "[statement]", "[float]" })
+                    EXPECT_TRUE(fails_with("", kept))
+                        << "without the lines the key keeps what it must: the case shows nothing";
+                for (Mutation const& mutation : mutations)
+                    EXPECT_TRUE(fails_with(mutated(block.text, mutation), mutation.caught_by))
+                        << mutation.name;
                 typesets_the_mathematics(block, "pdflatex", false);
             } },
         // Each page's number at its foot.
