@@ -5,6 +5,8 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <cstdint>
+
 namespace {
 
 // The first lines of the guide's blocks that other rows add to a document.
@@ -12,6 +14,8 @@ char const any_answer_line[]
     = R"(\newcommand{\ansboldas}[2]{\hbox{\color{\sectioncolor}\bfseries\boldmath$#1#2$}} \renewcommand{\ansbold}[1]{\ensuremath{\mathpalette\ansboldas{#1}}})";
 char const keep_whole_line[]
     = R"(\newif\ifprobopen \newsavebox\probbox \newcommand\probnotes{} \newcommand\closeprob{\ifprobopen\ifnum\currentgrouplevel=\problevel\relax\par\egroup\ifdim\ht\probbox>\textheight\unvbox\probbox\else\box\probbox\probnotes\fi\gdef\probnotes{}\fi\fi} \let\contestprob\prob \renewcommand\prob[1]{\closeprob\par\setbox\probbox\vbox\bgroup\probopentrue\edef\problevel{\the\currentgrouplevel}\contestprob{#1}})";
+char const solution_list_line[]
+    = R"(\let\contestsolution\sol \renewcommand{\sol}{\contestsolution\unpenalty\unskip\unpenalty\par})";
 
 // A fresh booklet whose preamble has the line that marks any answer and
 // the key's switch, as the guide's key needs them, and whose first slot is
@@ -261,6 +265,69 @@ testing::AssertionResult fails_with(std::string const& lines, std::string const&
         messages += message + "\n";
     }
     return testing::AssertionFailure() << "no failure names " << behaviour << ":\n" << messages;
+}
+
+// A PNG of the given size in pixels, one colour, that carries no
+// resolution of its own (no pHYs chunk), as pictures from elsewhere often
+// are: its pixel data stored in uncompressed deflate blocks.
+std::string png_without_resolution(
+    int width, int height, unsigned char r, unsigned char g, unsigned char b)
+{
+    auto crc = [](std::string const& bytes) {
+        std::uint32_t c = 0xffffffff;
+        for (unsigned char byte : bytes) {
+            c ^= byte;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320 ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xffffffff;
+    };
+    auto be32 = [](std::uint32_t n) {
+        return std::string { char(n >> 24), char(n >> 16), char(n >> 8), char(n) };
+    };
+    auto chunk = [&](std::string const& type, std::string const& data) {
+        return be32(std::uint32_t(data.size())) + type + data + be32(crc(type + data));
+    };
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0'; // no filter
+        for (int x = 0; x < width; ++x)
+            raw += { char(r), char(g), char(b) };
+    }
+    std::string deflated = "\x78\x01";
+    for (std::size_t at = 0; at < raw.size(); at += 65535) {
+        std::size_t const size = std::min<std::size_t>(65535, raw.size() - at);
+        deflated += char(at + size == raw.size());
+        deflated += { char(size & 0xff), char(size >> 8), char(~size & 0xff),
+            char((~size >> 8) & 0xff) };
+        deflated += raw.substr(at, size);
+    }
+    std::uint32_t a = 1, s = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        s = (s + a) % 65521;
+    }
+    deflated += be32(s << 16 | a);
+    std::string const header = be32(std::uint32_t(width)) + be32(std::uint32_t(height))
+        + std::string { 8, 2, 0, 0, 0 }; // 8 bits, RGB
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", deflated)
+        + chunk("IEND", "");
+}
+
+// The leftmost and rightmost columns of the first page, drawn at 100 dots
+// an inch, where a pixel is near pure red; -1 where none is.
+std::pair<int, int> red_columns(fs::path const& dir, std::string const& pdf)
+{
+    int left = -1, right = -1, x = 0, row = -1;
+    each_pixel(dir, pdf, 100, true, [&](Pixel const& p) {
+        x = p.y == row ? x + 1 : 0;
+        row = p.y;
+        if (p.r > 180 && p.g < 60 && p.b < 60) {
+            left = left < 0 ? x : std::min(left, x);
+            right = std::max(right, x);
+        }
+    });
+    return { left, right };
 }
 
 } // namespace
@@ -931,6 +998,158 @@ std::vector<Row> guide_rows()
                 ASSERT_GE(choices, 0) << boxes;
                 EXPECT_GE(top - statement, 6) << "the table touches the statement above it";
                 EXPECT_GE(choices - bottom, 6) << "the table touches the choices below it";
+            } },
+        // A picture of 775 pixels with no resolution of its own: past the
+        // page's edge as it comes, exactly as wide as the text with the line.
+        { "APictureAsWideAsTheText", "docs/guide.md",
+            "\\includegraphics[width=\\linewidth]{photo.png}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftoppm", "pdfinfo");
+                Scratch scratch;
+                write_file(scratch.dir / "photo.png", png_without_resolution(775, 40, 220, 0, 0));
+                std::string const document = fresh_document(scratch.dir);
+                auto picture = [&](std::string const& job, std::string const& line) {
+                    write_file(scratch.dir / (job + ".tex"),
+                        replaced(document, first_slot,
+                            "\\prob{Problem 1}\n\nWhat does the picture show?\n\n" + line
+                                + "\n\\answer{1}{2}{3}{4}{5}\n"));
+                    return typeset(scratch.dir, "pdflatex", job, job + ".tex");
+                };
+                // Letter paper at 100 dots an inch, 3 cm margins: the text runs
+                // from column 118 to column 732.
+                EXPECT_NE(picture("plain", "\\includegraphics{photo.png}").find("Overfull \\hbox"),
+                    std::string::npos);
+                EXPECT_GT(red_columns(scratch.dir, "plain.pdf").second, 800)
+                    << "the picture as it comes stays on the page: the case shows nothing";
+                EXPECT_EQ(picture("fitted", block.text).find("Overfull"), std::string::npos);
+                auto const [left, right] = red_columns(scratch.dir, "fitted.pdf");
+                EXPECT_NEAR(left, 118, 3);
+                EXPECT_NEAR(right, 732, 3);
+            } },
+        // An EPS figure, converted once as the text says, placed by pdfLaTeX;
+        // as it comes, where epstopdf is missing, the run stops as the text
+        // says.
+        { "AnEpsFigureConvertedOnce", "docs/guide.md", "ps2pdf -dEPSCrop figure.eps figure.pdf",
+            [](Block const& block) {
+                NEED_TOOLS("ps2pdf", "pdflatex", "pdfinfo", "pdftoppm");
+                Scratch scratch;
+                write_file(scratch.dir / "figure.eps",
+                    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 144 72\n"
+                    "newpath 0 0 moveto 144 0 lineto 144 72 lineto 0 72 lineto closepath\n"
+                    "1 0 0 setrgbcolor fill\nshowpage\n%%EOF\n");
+                std::string const document = fresh_document(scratch.dir);
+                auto figure = [&](std::string const& job, std::string const& line) {
+                    write_file(scratch.dir / (job + ".tex"),
+                        replaced(document, first_slot,
+                            "\\prob{Problem 1}\n\nWhat does the figure show?\n\n" + line
+                                + "\n\n\\answer{1}{2}{3}{4}{5}\n"));
+                };
+                if (!on_path("epstopdf") && !on_path("repstopdf")) {
+                    figure("eps", "\\includegraphics{figure.eps}");
+                    Outcome const stopped = run(scratch.dir,
+                        { "pdflatex", "-interaction=nonstopmode", "-halt-on-error", "eps.tex" });
+                    EXPECT_NE(stopped.status, 0);
+                    EXPECT_NE(read_file(scratch.dir / "eps.log")
+                                  .find("File `figure-eps-converted-to.pdf' not found"),
+                        std::string::npos);
+                }
+                Outcome const converted = sh(scratch.dir, block.text);
+                ASSERT_EQ(converted.status, 0) << converted.out << converted.err;
+                EXPECT_EQ(field(run(scratch.dir, { "pdfinfo", "figure.pdf" }).out, "Page size"),
+                    "144 x 72 pts");
+                figure("placed", "\\includegraphics[width=\\linewidth]{figure.pdf}");
+                typeset(scratch.dir, "pdflatex", "placed", "placed.tex");
+                auto const [left, right] = red_columns(scratch.dir, "placed.pdf");
+                EXPECT_NEAR(left, 118, 3);
+                EXPECT_NEAR(right, 732, 3);
+            } },
+        // A document's own \bm: as \newcommand it stops the run, as the text
+        // says; as the line, it typesets, its mathematics bold.
+        { "ADocumentsOwnBm", "docs/guide.md", "\\renewcommand{\\bm}[1]{\\boldsymbol{#1}}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdffonts");
+                Scratch scratch;
+                std::string const slot
+                    = "\\prob{Problem 1}\n\nFind $\\bm{v} \\cdot \\bm{w}$.\n\n\\answer{1}{2}{3}{4}{5}\n";
+                std::string const own
+                    = replaced(with_preamble(fresh_document(scratch.dir), block), first_slot, slot);
+                write_file(scratch.dir / "new.tex",
+                    replaced(own, "\\renewcommand{\\bm}", "\\newcommand{\\bm}"));
+                EXPECT_NE(
+                    run(scratch.dir,
+                        { "pdflatex", "-interaction=nonstopmode", "-halt-on-error", "new.tex" })
+                        .status,
+                    0);
+                EXPECT_NE(read_file(scratch.dir / "new.log").find("Command \\bm already defined"),
+                    std::string::npos);
+                write_file(scratch.dir / "own.tex", own);
+                typeset(scratch.dir, "pdflatex", "own", "own.tex");
+                EXPECT_TRUE(std::regex_search(run(scratch.dir, { "pdffonts", "own.pdf" }).out,
+                    std::regex(R"(\+CMMIB[0-9]+ )")));
+            } },
+        // Times and words in \text: "9:30" tight and upright; the same choices
+        // as mathematics show the colon spaced as a relation.
+        { "TimesAndWordsInChoices", "docs/guide.md",
+            "\\answer{\\text{9:30}}{\\text{9:45}}{\\text{10:00}}{\\text{10:15}}{\\text{never}}",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                std::string const document = fresh_document(scratch.dir);
+                std::string const bare
+                    = std::regex_replace(block.text, std::regex(R"(\\text\{([^}]*)\})"), "$1");
+                std::string const plain = choices_page(scratch.dir, document, "plain", bare);
+                EXPECT_TRUE(on_one_line(plain, "(A) 9 ∶ 30")) << plain;
+                std::string const page = choices_page(scratch.dir, document, "text", block.text);
+                EXPECT_TRUE(on_one_line(page, "(A) 9:30 (B) 9:45 (C) 10:00 (D) 10:15 (E) never"))
+                    << page;
+            } },
+        // A solution that starts with a list: the warning and the empty line
+        // gone, a solution of text where it stood, and the lines that keep
+        // each problem whole still keeping all they keep, the line before them
+        // or after.
+        { "ASolutionThatStartsWithAList", "docs/guide.md", solution_list_line,
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext");
+                Scratch scratch;
+                std::string const document = replaced(fresh_document(scratch.dir), first_slot,
+                    "\\prob{Problem 1}\n\nWhich one?\n\n\\answer{1}{2}{3}{4}{5}\n\n\\sol\n"
+                    "\\begin{itemize}\n\\item First case.\n\\item Second case.\n\\end{itemize}\n\n"
+                    "\\prob{Problem 2}\n\nWhich one?\n\n\\answer{1}{2}{3}{4}{5}\n\n\\sol\n"
+                    "They add up to $10$.\n");
+                // Where a word stands on the first page, in points from the top:
+                // its first place, or its last.
+                auto top_of
+                    = [&](std::string const& pdf, std::string const& word, bool last = false) {
+                          std::string const boxes = page_text(scratch.dir, pdf, "-bbox", 1, 1);
+                          std::regex const at("yMin=\"([0-9.]+)\"[^>]*>" + word + "<");
+                          double top = -1;
+                          for (auto m = std::sregex_iterator(boxes.begin(), boxes.end(), at);
+                               m != std::sregex_iterator(); ++m) {
+                              top = std::stod((*m)[1]);
+                              if (!last)
+                                  break;
+                          }
+                          EXPECT_GE(top, 0) << "no " << word << " on the page of " << pdf;
+                          return top;
+                      };
+                write_file(scratch.dir / "plain.tex", document);
+                EXPECT_NE(
+                    typeset(scratch.dir, "pdflatex", "plain", "plain.tex").find("Underfull \\hbox"),
+                    std::string::npos)
+                    << "a list after \\sol gives no warning: the case shows nothing";
+                write_file(scratch.dir / "mended.tex", with_preamble(document, block));
+                EXPECT_EQ(
+                    typeset(scratch.dir, "pdflatex", "mended", "mended.tex").find("Underfull"),
+                    std::string::npos);
+                EXPECT_LT(top_of("mended.pdf", "First") - top_of("mended.pdf", "Solution"),
+                    top_of("plain.pdf", "First") - top_of("plain.pdf", "Solution") - 6)
+                    << "the list is still set a line lower";
+                EXPECT_NEAR(top_of("mended.pdf", "They") - top_of("mended.pdf", "Solution", true),
+                    top_of("plain.pdf", "They") - top_of("plain.pdf", "Solution", true), 0.5)
+                    << "a solution of text is set otherwise";
+                std::string const keep = ::block("docs/guide.md", keep_whole_line).text;
+                keeps_what_the_writer_wrote(block.text + keep);
+                keeps_what_the_writer_wrote(keep + block.text);
             } },
     };
 }
