@@ -219,8 +219,8 @@ Mutation const mutations[] = {
         "\\let\\contestnewpage\\newpage \\renewcommand\\newpage{\\closeprob\\contestnewpage} ",
         "\\AtEndDocument{\\closeprob} ", "[page break]" },
     { "LastProblemLeftOpen",
-        "\\let\\contestnewpage\\newpage \\renewcommand\\newpage{\\closeprob\\contestnewpage} ",
-        "", "You can't use `\\end' in internal vertical mode" },
+        "\\let\\contestnewpage\\newpage \\renewcommand\\newpage{\\closeprob\\contestnewpage} ", "",
+        "You can't use `\\end' in internal vertical mode" },
     { "PagebreakIgnored",
         "\\let\\contestpagebreak\\pagebreak \\renewcommand\\pagebreak{\\closeprob\\contestpagebreak}",
         "", "[page break]" },
@@ -1152,4 +1152,26 @@ std::vector<Row> guide_rows()
                 keeps_what_the_writer_wrote(keep + block.text);
             } },
     };
+}
+
+// The first week's answer that has no block of its own: under XeLaTeX the
+// T1 and lmodern lines of the guide turn "ß" into "SS", and without them it
+// stays.
+TEST(Docs, TheT1LinesTurnSharpSIntoSSUnderXeLaTeX)
+{
+    NEED_TOOLS("xelatex", "pdftotext");
+    Block const lines = block("docs/guide.md", "\\usepackage[T1]{fontenc}");
+    Scratch scratch;
+    std::string const document = replaced(fresh_document(scratch.dir), first_slot,
+        "\\prob{Problem 1}\n\nGrüße aus der Straße.\n\n\\answer{1}{2}{3}{4}{5}\n");
+    for (bool const with : { true, false }) {
+        std::string const job = with ? "with" : "without";
+        write_file(scratch.dir / (job + ".tex"), with ? with_preamble(document, lines) : document);
+        typeset(scratch.dir, "xelatex", job, job + ".tex", with ? "" : "TU/Alegreya-LF/m/n");
+        EXPECT_NE(page_text(scratch.dir, job + ".pdf", "", 1, 1)
+                      .find(with ? "GrüSSe aus der StraSSe." : "Grüße aus der Straße."),
+            std::string::npos)
+            << job << " the lines:\n"
+            << page_text(scratch.dir, job + ".pdf", "", 1, 1);
+    }
 }
