@@ -165,6 +165,31 @@ void keeps_what_the_writer_wrote(std::string const& lines)
             EXPECT_EQ(page_with(pages, caption), page_with(pages, statement))
                 << "[float] " << caption << " is not on its problem's page" << in;
         }
+        // The table keeps its distance from the statement above it and the
+        // choices below it, as a float set in the text does (\intextsep, 12
+        // points): in points from the top of its page, where its words
+        // stand. The choices' own room alone leaves 9 points.
+        {
+            std::string const boxes = page_text(scratch.dir, job + ".pdf", "-bbox",
+                page_with(pages, "Table 1"), page_with(pages, "Table 1"));
+            std::regex const word(
+                R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)<)re");
+            double statement = -1, table = -1, caption = -1, choices = -1;
+            for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+                 at != std::sregex_iterator() && choices < 0; ++at) {
+                std::string const text = (*at)[3];
+                if (text == "score?")
+                    statement = std::stod((*at)[2]);
+                else if (statement >= 0 && table < 0 && text == "Team")
+                    table = std::stod((*at)[1]);
+                else if (table >= 0 && text == "teams")
+                    caption = std::stod((*at)[2]);
+                else if (caption >= 0 && text == "(A)")
+                    choices = std::stod((*at)[1]);
+            }
+            EXPECT_GE(table - statement, 10) << "[room] the table touches the statement" << in;
+            EXPECT_GE(choices - caption, 10) << "[room] the caption touches the choices" << in;
+        }
         // The statement, figure and choices of the problem with the long
         // solution on one page, and only the solution past its end.
         int const third = page_with(pages, "Problem 3");
@@ -239,6 +264,11 @@ Mutation const mutations[] = {
         "Not in outer par mode" },
     { "TablesFloat", "\\renewenvironment{table}", "\\newenvironment{unusedtable}",
         "Not in outer par mode" },
+    { "NoRoomAboveATable",
+        "{\\par\\vspace{\\intextsep}\\vbox\\bgroup\\expandafter\\def\\csname @captype\\endcsname{table}",
+        "{\\par\\vbox\\bgroup\\expandafter\\def\\csname @captype\\endcsname{table}", "[room]" },
+    { "NoRoomBelowATable", "{table}}{\\par\\egroup\\vspace{\\intextsep}}",
+        "{table}}{\\par\\egroup}", "[room]" },
     { "LongProblemKeptWhole",
         "\\ifdim\\ht\\probbox>\\textheight\\unvbox\\probbox\\else\\box\\probbox\\probnotes\\fi\\gdef",
         "\\box\\probbox\\probnotes\\gdef", "[longer than a page]" },
