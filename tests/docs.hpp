@@ -2,7 +2,8 @@
 // docs/*.md, the rows that run them, and what a row needs to run a block as
 // its reader would and to judge the typeset page. Each document's rows are
 // in a file of their own, named after it: readme_rows.cpp, guide_rows.cpp,
-// windows_rows.cpp, packaging_rows.cpp, release_rows.cpp, benchmark_rows.cpp.
+// windows_rows.cpp, packaging_rows.cpp, release_rows.cpp, benchmark_rows.cpp;
+// the guide's sections for other scripts add guide_cyrillic_greek_rows.cpp.
 #pragma once
 
 #include "run.hpp"
@@ -473,11 +474,17 @@ struct Row {
     void (*check)(Block const&);
     char const* excused = nullptr; // why it is not run here, and what runs it
     bool release = false; // it takes the release that the release test makes
+    // It sets a language of another script from the guide's lines, with that
+    // language's TeX packages: it typesets, and is in the tex tier.
+    bool script = false;
 };
 
 // The rows of each document, in the document's order.
 std::vector<Row> readme_rows();
 std::vector<Row> guide_rows();
+// The guide's sections for writers in other scripts, which guide_rows()
+// takes in: each script's rows in a file of their own.
+std::vector<Row> guide_cyrillic_greek_rows();
 std::vector<Row> windows_rows();
 std::vector<Row> packaging_rows();
 std::vector<Row> release_rows();

@@ -90,19 +90,23 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
         if (name == "recommends")
             std::getline(lines, largest);
     }
-    ASSERT_EQ(size.size(), 8u) << measured.out;
     if (read_file("/etc/os-release").find("VERSION_ID=\"12\"") == std::string::npos) {
         std::cout << "README.md gives Debian 12's sizes, and this is not Debian 12:\n"
                   << measured.out;
         return;
     }
-    std::string const readme = std::regex_replace(
-        read_file(fs::path(SOURCE_DIR) / "README.md"), std::regex("\\s+"), " ");
+    auto flat = [](char const* document) {
+        return std::regex_replace(
+            read_file(fs::path(SOURCE_DIR) / document), std::regex("\\s+"), " ");
+    };
+    std::string const readme = flat("README.md");
     // Each sentence, with the measures its numbers stand for, in MB or in
-    // packages: a number within 5% of apt's holds, as "about" says.
+    // packages: a number within 5% of apt's holds, as "about" says. The
+    // guide's sections for other scripts give what their lines add.
     struct Said {
         char const* sentence;
         std::vector<std::pair<std::string, bool>> measures; // name, whether packages
+        char const* document = "README.md";
     };
     Said const said[] = {
         { R"(g\+\+, cmake and make, about ([0-9.]+) (MB))", { { "build", false } } },
@@ -120,17 +124,20 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
     };
     for (Said const& row : said) {
         std::smatch found;
-        if (!std::regex_search(readme, found, std::regex(row.sentence))) {
-            ADD_FAILURE() << "README.md has no sentence " << row.sentence;
+        std::string const text = row.document == std::string("README.md") ? readme : flat(row.document);
+        if (!std::regex_search(text, found, std::regex(row.sentence))) {
+            ADD_FAILURE() << row.document << " has no sentence " << row.sentence;
             continue;
         }
         for (std::size_t i = 0; i < row.measures.size(); ++i) {
             auto const& [name, packages] = row.measures[i];
+            ASSERT_EQ(size.count(name), 1u) << "script/sizes measures no " << name << ":\n"
+                                            << measured.out;
             double const stated
                 = std::stod(found[2 * i + 1]) * (found[2 * i + 2] == "GB" ? 1000 : 1);
             double const measured = packages ? size[name].second : size[name].first;
             EXPECT_NEAR(stated, measured, measured * 0.05)
-                << "README.md says " << found[0] << "; apt plans " << measured
+                << row.document << " says " << found[0] << "; apt plans " << measured
                 << (packages ? " packages" : " MB") << " for " << name;
         }
     }
@@ -142,13 +149,14 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
             << "README.md does not name " << package << ", among the largest: " << largest;
 }
 
-// The rows that run here, those that take the release or the others; the
-// rest are excused above, with their reasons.
-std::vector<Row> runnable(bool release)
+// The rows that run here, those that take the release, those of the
+// guide's other scripts, or the others; the rest are excused above, with
+// their reasons.
+std::vector<Row> runnable(bool release, bool script)
 {
     std::vector<Row> run;
     for (Row const& row : every_row())
-        if (row.check != nullptr && row.release == release)
+        if (row.check != nullptr && row.release == release && row.script == script)
             run.push_back(row);
     return run;
 }
@@ -164,8 +172,11 @@ TEST_P(EachBlock, RunsAsTheTextSays)
     row.check(*found);
 }
 
-INSTANTIATE_TEST_SUITE_P(Docs, EachBlock, testing::ValuesIn(runnable(false)), ByName());
+INSTANTIATE_TEST_SUITE_P(Docs, EachBlock, testing::ValuesIn(runnable(false, false)), ByName());
 INSTANTIATE_TEST_SUITE_P(
-    DocsFromTheRelease, EachBlock, testing::ValuesIn(runnable(true)), ByName());
+    DocsFromTheRelease, EachBlock, testing::ValuesIn(runnable(true, false)), ByName());
+// The tex tier's: they typeset, and need the language packages alone.
+INSTANTIATE_TEST_SUITE_P(
+    GuideScripts, EachBlock, testing::ValuesIn(runnable(false, true)), ByName());
 
 } // namespace

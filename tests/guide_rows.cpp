@@ -364,7 +364,7 @@ std::pair<int, int> red_columns(fs::path const& dir, std::string const& pdf)
 
 std::vector<Row> guide_rows()
 {
-    return {
+    std::vector<Row> rows {
         // \\emph in italics (an italic text font embedded) with the line, and
         // not without it; \\uline and \\myuline still draw their rules.
         { "EmphasisInItalics", "docs/guide.md", "\\normalem",
@@ -1182,6 +1182,11 @@ std::vector<Row> guide_rows()
                 keeps_what_the_writer_wrote(keep + block.text);
             } },
     };
+    // The sections for writers in other scripts, whose rows are the tex tier's.
+    for (auto more : { guide_cyrillic_greek_rows })
+        for (Row const& row : more())
+            rows.push_back(row);
+    return rows;
 }
 
 // The first week's answer that has no block of its own: under XeLaTeX the
