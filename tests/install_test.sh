@@ -133,6 +133,19 @@ deb)
   report=$(TMPDIR=$plain lintian --allow-root "$deb" 2>&1) || true
   rm -rf "$plain"
   if grep -E '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
+  # Every member is root's whoever builds it: built as an ordinary user, the
+  # package is the same bytes. (Made as root, the release cannot show that;
+  # made as another user, lintian would have named any member of theirs.)
+  if [ "$(id -u)" = 0 ]; then
+    need setpriv
+    git clone -q "$build/release-test/a" "$scratch/user/tree"
+    chown -R 65534:65534 "$scratch/user"
+    (cd "$scratch/user/tree" && setpriv --reuid=65534 --regid=65534 --clear-groups \
+      env -i PATH="$PATH" HOME="$scratch/user" TMPDIR="$scratch/user" cmake --workflow --preset deb) \
+      >"$scratch/user.log" 2>&1 || { cat "$scratch/user.log" >&2; fail "the deb workflow fails as an ordinary user"; }
+    cmp "$scratch/user/tree/build/deb/booklet_${v}_amd64.deb" "$deb" >&2 \
+      || fail "the Debian package built by an ordinary user is not the release's bytes"
+  fi
   ;;
 linux)
   tar -C "$scratch" -xzf "$(artefact linux "booklet-$v-linux-x86_64.tar.gz")"
@@ -266,7 +279,7 @@ buildinfo)
   # Each tool that ran, at the file that ran, from the package named.
   tools=$(sed -n '/^Build-Tools:/,/^[^ ]/ { /^ /p }' "$info")
   for tool in "linux c++" "linux as" "linux ld" "linux-aarch64 c++" "windows c++" "deb strip" \
-    "all cmake" "all gzip" "all objdump" "all file"; do
+    "all cmake" "all gzip" "all objdump" "all dpkg-gencontrol" "all dpkg-deb"; do
     grep -q "^ $tool /" <<<"$tools" || fail "the buildinfo does not say which $tool ran: $tools"
   done
   while read -r preset tool path package; do
@@ -276,7 +289,7 @@ buildinfo)
   done <<<"$tools"
   # Among what it lists, what decides the bytes, by the files this test
   # knows to go into them: the compilers and their C and C++ libraries, the
-  # cross ones too, binutils, CMake, the archivers, dpkg-dev, file and
+  # cross ones too, binutils, CMake, the archivers, dpkg-dev, dpkg and
   # groff. Each is in Deciding-Build-Depends at its version here.
   deciding=$(sed -n '/^Deciding-Build-Depends:/,/^[^ ]/ { /^ /p }' "$info")
   deciders=""
@@ -285,7 +298,7 @@ buildinfo)
     "$(command -v x86_64-w64-mingw32-g++)" "$(x86_64-w64-mingw32-g++ -print-file-name=libmsvcrt.a)" \
     "$(command -v ld)" "$(command -v aarch64-linux-gnu-ld)" "$(command -v x86_64-w64-mingw32-ld)" \
     "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" "$(command -v zip)" \
-    "$(command -v dpkg-shlibdeps)" "$(command -v file)" "$(command -v groff)" /usr/include/stdio.h; do
+    "$(command -v dpkg-shlibdeps)" "$(command -v dpkg-deb)" "$(command -v groff)" /usr/include/stdio.h; do
     package=$(package_of "$file" | sed 's/: .*//; s/, .*//')
     deciders="$deciders $package"
     version=$(dpkg-query -W -f='${Version}' "$package")

@@ -155,16 +155,16 @@ twice)
   b="$work/another/José [2026] \$x=y/b"
   release "$a" 022 TZ=UTC LC_ALL=C
   # Each variable would change the bytes if the release passed it on: gzip's
-  # block boundaries, tar's owners, zip's compression, the compiler's code;
-  # so would a home whose git turns line endings to CRLF in the source
-  # archive, and whose magic tells file that a program is text, which
-  # leaves the Debian package without Depends.
+  # block boundaries, tar's owners, zip's compression, dpkg-deb's compressor,
+  # the package database that gives the Debian package its Depends, the
+  # compiler's code; so would a home whose git turns line endings to CRLF in
+  # the source archive.
   home=$work/home
   rm -rf "$home" && mkdir -p "$home"
   printf '[core]\n\tautocrlf = true\n' >"$home/.gitconfig"
-  printf '0\tstring\t\\177ELF\tplain text\n' >"$home/.magic"
   release "$b" 077 TZ=Asia/Tokyo LC_ALL=C.UTF-8 GZIP=--rsyncable TAR_OPTIONS=--owner=1234 \
-    ZIPOPT=-0 CXXFLAGS=-O0 LDFLAGS=-Wl,--build-id=sha1 HOME="$home" MAGIC="$home/.magic"
+    ZIPOPT=-0 DPKG_DEB_COMPRESSOR_TYPE=xz DPKG_ADMINDIR=/nonexistent CXXFLAGS=-O0 \
+    LDFLAGS=-Wl,--build-id=sha1 HOME="$home"
   ra=$a/build/release rb=$b/build/release
   [ "$(ls "$ra")" = "$(ls "$rb")" ] || fail "the releases hold different files: $(ls "$ra") against $(ls "$rb")"
   artefacts="booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz
@@ -174,8 +174,11 @@ twice)
   for artefact in $artefacts booklet-$v.buildinfo SHA256SUMS; do
     [ -f "$ra/$artefact" ] || fail "the release has no $artefact"
   done
-  # shellcheck disable=SC2046 # one word a file
-  same_bytes "$ra" "$rb" $(ls "$ra" | grep -v '\.buildinfo$') || fail "two builds of one commit differ"
+  made=()
+  for file in "$ra"/*; do
+    case $file in *.buildinfo) ;; *) made+=("${file##*/}") ;; esac
+  done
+  same_bytes "$ra" "$rb" "${made[@]}" || fail "two builds of one commit differ"
   # The buildinfo too, but for the day it was made.
   diff <(grep -v '^Build-Date: ' "$ra/booklet-$v.buildinfo") <(grep -v '^Build-Date: ' "$rb/booklet-$v.buildinfo") >&2 \
     || fail "two builds of one commit have different buildinfos"
@@ -184,23 +187,20 @@ twice)
   [ "$(awk '{ print $2 }' "$ra/SHA256SUMS")" = "$(printf '%s\n' $artefacts | LC_ALL=C sort)" ] \
     || fail "SHA256SUMS does not list the six artefacts: $(cat "$ra/SHA256SUMS")"
   times_are "$ra" "$dated_epoch"
-  # The Debian package from that path by hand: cpack's link to its folder,
-  # whose path holds "[", is made in the caller's temporary folder, not in
-  # /tmp, which may be read-only. (A temporary folder whose own path holds
-  # "[" would spoil the link too, and /tmp is taken then: this one has none.)
-  # A workflow by hand takes the caller's compilers and flags, so it runs
-  # with none, whatever the test's own caller has set.
-  private=$(mktemp -d /var/tmp/booklet-tmp.XXXXXX)
-  (cd "$b" && env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="$private" cmake --workflow --preset deb --fresh) \
-    >"$work/deb.log" 2>&1 \
+  # The Debian package from that path by hand. A workflow by hand takes the
+  # caller's compilers and flags, so it runs with none, whatever the test's
+  # own caller has set; but what would change the package's bytes it leaves
+  # behind: tar's and gzip's options, dpkg-deb's compressor, another package
+  # database (none: no Depends), and a C compiler for another machine, which
+  # dpkg's tools would take the package's architecture from.
+  (cd "$b" && env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="${TMPDIR:-/tmp}" GZIP=--rsyncable \
+    TAR_OPTIONS=--owner=1234 DPKG_DEB_COMPRESSOR_TYPE=xz DPKG_DEB_COMPRESSOR_LEVEL=1 \
+    DPKG_ADMINDIR=/nonexistent DPKG_ROOT=/nonexistent CC=aarch64-linux-gnu-gcc \
+    cmake --workflow --preset deb --fresh) >"$work/deb.log" 2>&1 \
     || { cat "$work/deb.log" >&2; fail "the deb workflow failed from $b"; }
   cmp -s "$b/build/deb/booklet_${v}_amd64.deb" "$rb/booklet_${v}_amd64.deb" \
-    || fail "the deb workflow by hand is not the release's bytes"
-  for link in /tmp/booklet-cpack-*; do
-    [ ! -L "$link" ] || [ "$(readlink -- "$link")" != "$b/build/deb" ] || fail "cpack made its link in /tmp: $link"
-  done
-  ls "$private"/booklet-cpack-* >/dev/null 2>&1 || fail "cpack made no link in TMPDIR, $private"
-  rm -rf "$private"
+    || fail "the deb workflow by hand is not the release's bytes: $(first_difference \
+      "$b/build/deb/booklet_${v}_amd64.deb" "$rb/booklet_${v}_amd64.deb" "booklet_${v}_amd64.deb")"
   # Not a folder of the Debian package but 0755, whatever the umask.
   modes=$(dpkg-deb -c "$rb/booklet_${v}_amd64.deb" | awk '/^d/ && $1 != "drwxr-xr-x"')
   [ -z "$modes" ] || fail "the Debian package has folders that are not 0755: $modes"
