@@ -163,8 +163,7 @@ twice)
   rm -rf "$home" && mkdir -p "$home"
   printf '[core]\n\tautocrlf = true\n' >"$home/.gitconfig"
   release "$b" 077 TZ=Asia/Tokyo LC_ALL=C.UTF-8 GZIP=--rsyncable TAR_OPTIONS=--owner=1234 \
-    ZIPOPT=-0 DPKG_DEB_COMPRESSOR_TYPE=xz DPKG_ADMINDIR=/nonexistent CXXFLAGS=-O0 \
-    LDFLAGS=-Wl,--build-id=sha1 HOME="$home"
+    ZIPOPT=-0 DPKG_DEB_COMPRESSOR_TYPE=xz CXXFLAGS=-O0 LDFLAGS=-Wl,--build-id=sha1 HOME="$home"
   ra=$a/build/release rb=$b/build/release
   [ "$(ls "$ra")" = "$(ls "$rb")" ] || fail "the releases hold different files: $(ls "$ra") against $(ls "$rb")"
   artefacts="booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz
@@ -190,12 +189,15 @@ twice)
   # The Debian package from that path by hand. A workflow by hand takes the
   # caller's compilers and flags, so it runs with none, whatever the test's
   # own caller has set; but what would change the package's bytes it leaves
-  # behind: tar's and gzip's options, dpkg-deb's compressor, another package
-  # database (none: no Depends), and a C compiler for another machine, which
-  # dpkg's tools would take the package's architecture from.
+  # behind: tar's and gzip's options, dpkg-deb's compressor, an empty package
+  # database (no Depends) or root, and a C compiler for another machine,
+  # which dpkg's tools would take the package's architecture from. (Not
+  # given to script/release: script/setup, which it runs first with the
+  # caller's environment, would install into that database.)
+  rm -rf "$work/no-packages" && mkdir -p "$work/no-packages"
   (cd "$b" && env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="${TMPDIR:-/tmp}" GZIP=--rsyncable \
     TAR_OPTIONS=--owner=1234 DPKG_DEB_COMPRESSOR_TYPE=xz DPKG_DEB_COMPRESSOR_LEVEL=1 \
-    DPKG_ADMINDIR=/nonexistent DPKG_ROOT=/nonexistent CC=aarch64-linux-gnu-gcc \
+    DPKG_ADMINDIR="$work/no-packages" DPKG_ROOT="$work/no-packages" CC=aarch64-linux-gnu-gcc \
     cmake --workflow --preset deb --fresh) >"$work/deb.log" 2>&1 \
     || { cat "$work/deb.log" >&2; fail "the deb workflow failed from $b"; }
   cmp -s "$b/build/deb/booklet_${v}_amd64.deb" "$rb/booklet_${v}_amd64.deb" \
