@@ -193,9 +193,10 @@ windows)
       "$tree/$text" | sort -u)
     while IFS= read -r name; do
       case $name in
-      # What the reader writes or copies: the pair, documents of their own.
+      # What the reader writes or copies: the pair, documents and images of
+      # their own.
       *' (in the source archive)' | '' | yea.tex | contest-paper.tex | figure.tex | winter.tex | \
-        latexmkrc) ;;
+        photo.png | latexmkrc) ;;
       *) [ -e "$tree/$name" ] || fail "$text names $name, which the archive does not hold" ;;
       esac
     done <<<"$names"
