@@ -485,6 +485,7 @@ std::vector<Row> guide_rows();
 // The guide's sections for writers in other scripts, which guide_rows()
 // takes in: each script's rows in a file of their own.
 std::vector<Row> guide_cyrillic_greek_rows();
+std::vector<Row> guide_cjk_rtl_rows();
 std::vector<Row> windows_rows();
 std::vector<Row> packaging_rows();
 std::vector<Row> release_rows();

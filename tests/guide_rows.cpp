@@ -1183,7 +1183,7 @@ std::vector<Row> guide_rows()
             } },
     };
     // The sections for writers in other scripts, whose rows are the tex tier's.
-    for (auto more : { guide_cyrillic_greek_rows })
+    for (auto more : { guide_cyrillic_greek_rows, guide_cjk_rtl_rows })
         for (Row const& row : more())
             rows.push_back(row);
     return rows;

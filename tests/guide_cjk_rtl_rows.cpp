@@ -1,0 +1,485 @@
+// The rows of the guide's sections for writers in Chinese (with Japanese and
+// Korean) and in Persian (with Arabic): each paper of the fixtures typeset
+// with its section's lines, the guide's general lines beside them, and
+// judged on the page; each line left out must fail the check of what it
+// gives.
+
+#include "docs.hpp"
+
+#include <gtest/gtest-spi.h>
+
+#include <set>
+
+namespace {
+
+// The characters of a UTF-8 text, by their Unicode numbers, and back.
+std::vector<char32_t> characters(std::string const& text)
+{
+    std::vector<char32_t> found;
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned char const lead = text[at];
+        int const length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7f >> length);
+        for (int i = 1; i < length && at + i < text.size(); ++i)
+            c = (c << 6) | (text[at + i] & 0x3f);
+        found.push_back(c);
+        at += length;
+    }
+    return found;
+}
+
+std::string utf8(char32_t c)
+{
+    if (c < 0x80)
+        return std::string(1, char(c));
+    if (c < 0x800)
+        return { char(0xc0 | c >> 6), char(0x80 | (c & 0x3f)) };
+    if (c < 0x10000)
+        return { char(0xe0 | c >> 12), char(0x80 | (c >> 6 & 0x3f)), char(0x80 | (c & 0x3f)) };
+    return { char(0xf0 | c >> 18), char(0x80 | (c >> 12 & 0x3f)), char(0x80 | (c >> 6 & 0x3f)),
+        char(0x80 | (c & 0x3f)) };
+}
+
+// What draws nothing of its own: white space (the ideographic space among
+// it), the non-joiner of Persian words, and the marks of direction that
+// pdftotext puts around text set from the right. A reader's copy of the
+// page need not hold them, and the checks leave them out of both sides.
+bool unseen(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xa0
+        || c == 0x3000 || c == 0x200c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e);
+}
+
+std::string seen(std::string const& text)
+{
+    std::string kept;
+    for (char32_t c : characters(text))
+        if (!unseen(c))
+            kept += utf8(c);
+    return kept;
+}
+
+std::string reversed(std::string const& text)
+{
+    std::vector<char32_t> letters = characters(text);
+    std::string back;
+    for (auto c = letters.rbegin(); c != letters.rend(); ++c)
+        back += utf8(*c);
+    return back;
+}
+
+int times_found(std::string const& text, std::string const& what)
+{
+    int count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// A paper of the fixtures in a script, as its section sets it.
+struct Paper {
+    char const* fixture; // in tests/fixtures
+    char const* lines; // the first line of the section's lines
+    char const* answer_line; // the first line of the section's line 4, or nullptr
+    char const* title;
+    char const* round;
+    char const* problem; // how every problem heading starts
+    std::vector<char const*> labels; // the figure's
+    std::vector<char const*> choices; // the labels of the choices, in reading order
+    bool right_to_left;
+    char const* italic; // the font that \emph takes with \normalem, as pdffonts names it
+};
+
+Paper const chinese {
+    "chinese-paper.tex",
+    "\\PassOptionsToPackage{no-math}{fontspec}",
+    nullptr,
+    "2026年全国高中数学联赛（省赛区）",
+    "第一试　选择题（第1–6题）",
+    "第",
+    { "甲", "乙", "丙" },
+    { "(A)", "(B)", "(C)", "(D)" },
+    false,
+    "FandolKai",
+};
+
+Paper const persian {
+    "persian-paper.tex",
+    "\\usepackage{xepersian}",
+    "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(الف)}\\ $#1$\\qquad\\textbf{(ب)}\\ "
+    "$#2$\\qquad\\textbf{(ج)}\\ $#3$\\qquad\\textbf{(د)}\\ $#4$\\qquad\\textbf{(ه)}\\ $#5$\\par}",
+    "سی‌وچهارمین المپیاد ریاضی ایران",
+    "پرسش‌های ۱ تا ۶",
+    "پرسش",
+    { "دایره", "مربع" },
+    { "(الف)", "(ب)", "(ج)", "(د)", "(ه)" },
+    true,
+    "Amiri-Slanted",
+};
+
+// The guide's general lines that real material takes: italics, problems
+// kept whole and black figures, by the first lines of their blocks.
+char const* const general_lines[] = {
+    "\\normalem",
+    "\\newif\\ifprobopen \\newsavebox\\probbox",
+    "\\begin{asydef}\npathpen = black;",
+};
+
+Block general_block(char const* start)
+{
+    for (Block const& block : blocks_of("docs/guide.md"))
+        if (block.text.starts_with(start))
+            return block;
+    ADD_FAILURE() << "docs/guide.md has no block that starts with " << start;
+    return {};
+}
+
+// The paper with the section's lines as given, the general lines and the
+// section's line 4 (as given), typeset as the section says; each failure
+// starts with what it catches, in brackets, which the tables of mutations
+// name.
+void judge_paper(Paper const& paper, std::string const& lines, std::string const& answer_line,
+    std::vector<std::string> const& general)
+{
+    Scratch scratch;
+    fs::path const& dir = scratch.dir;
+    fresh_document(dir);
+    for (char const* module : { "olympiad.asy", "cse5.asy" })
+        write_file(dir / module, read_file(fs::path(FIXTURES_DIR) / module));
+    write_file(dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+    std::string const source = read_file(fs::path(FIXTURES_DIR) / paper.fixture);
+    std::string document = source;
+    Block section = block("docs/guide.md", paper.lines);
+    section.text = lines;
+    document = with_preamble(document, section);
+    for (std::string const& start : general)
+        document = replaced(document, lines, lines + general_block(start.c_str()).text);
+    if (!answer_line.empty()) {
+        Block line;
+        line.text = answer_line;
+        document = with_answer_line(document, line);
+    }
+    write_file(dir / "paper.tex", document);
+    Outcome const made = run(dir,
+        { "env", "-u", "DISPLAY", "latexmk", "-xelatex", "-interaction=nonstopmode", "paper.tex" });
+    std::string const log = read_file(dir / "paper.log");
+    if (made.status != 0 || !fs::exists(dir / "paper.pdf")) {
+        std::smatch error;
+        std::regex_search(log, error, std::regex("\n! ([^\n]*)"));
+        ADD_FAILURE() << "[stopped] " << paper.fixture << " stops: " << error[1] << "\n"
+                      << made.out.substr(made.out.size() - std::min<std::size_t>(made.out.size(), 800));
+        return;
+    }
+    std::smatch trouble;
+    if (std::regex_search(log, trouble, std::regex("Font shape [^\n]* undefined")))
+        ADD_FAILURE() << "[font] " << trouble[0];
+    if (std::regex_search(log, trouble, std::regex("Missing character[^\n]*")))
+        ADD_FAILURE() << "[missing] " << paper.fixture << ": " << trouble[0];
+
+    // Every character of the script on the page, as a reader copies it.
+    std::string const page = seen(page_text(dir, "paper.pdf"));
+    std::set<char32_t> written;
+    std::istringstream source_lines(source);
+    for (std::string line; std::getline(source_lines, line);)
+        if (!line.starts_with("%"))
+            for (char32_t c : characters(line))
+                if (c > 0x7f && !unseen(c))
+                    written.insert(c);
+    std::set<char32_t> const on_page = [&] {
+        std::vector<char32_t> all = characters(page);
+        return std::set<char32_t>(all.begin(), all.end());
+    }();
+    std::string lost;
+    for (char32_t c : written)
+        if (!on_page.contains(c))
+            lost += utf8(c);
+    EXPECT_EQ(lost, "") << "[text] of the " << written.size() << " characters of " << paper.fixture
+                        << " beyond ASCII, these are not on the page";
+
+    // The title on the first page, the round's heading on the second.
+    EXPECT_NE(seen(page_text(dir, "paper.pdf", "", 1, 1)).find(seen(paper.title)), std::string::npos)
+        << "[titles] the first page has no " << paper.title;
+    EXPECT_NE(seen(page_text(dir, "paper.pdf", "", 2, 2)).find(seen(paper.round)), std::string::npos)
+        << "[titles] the second page has no " << paper.round;
+
+    // The figure drawn, and its labels in it: each once more on the page
+    // than the words outside the figure hold it.
+    std::string const words = seen(std::regex_replace(
+        source, std::regex(R"(\\begin\{asy\}[^]*?\\end\{asy\}|(^|\n)%[^\n]*)"), ""));
+    EXPECT_TRUE(fs::exists(dir / "paper-1.pdf")) << "[figure] the figure is not drawn";
+    for (char const* label : paper.labels)
+        EXPECT_EQ(times_found(page, seen(label)), times_found(words, seen(label)) + 1)
+            << "[figure] the figure's label " << label << " is not on the page";
+
+    // The first line of choices, label by label, in reading order: from the
+    // left, or from the right. pdftotext gives each word of text set from
+    // the right with its letters in the order they stand, right to left.
+    {
+        std::string const boxes = page_text(dir, "paper.pdf", "-bbox", 2, 2);
+        std::regex const word(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" [^>]*>([^<]*)<)re");
+        std::vector<double> x(paper.choices.size(), -1);
+        std::vector<std::string> mirrored; // "(الف)" as pdftotext gives it, "(فلا)"
+        for (std::string const label : paper.choices)
+            mirrored.push_back(label.front() + reversed(label.substr(1, label.size() - 2)) + label.back());
+        double line = -1;
+        for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+             at != std::sregex_iterator(); ++at) {
+            std::string const text = (*at)[3];
+            for (std::size_t i = 0; i < paper.choices.size(); ++i) {
+                bool const is_label
+                    = text == paper.choices[i] || (paper.right_to_left && text == mirrored[i]);
+                if (!is_label || (i > 0 && line < 0))
+                    continue;
+                if (i == 0 && line < 0)
+                    line = std::stod((*at)[2]);
+                if (std::abs(std::stod((*at)[2]) - line) < 1 && x[i] < 0)
+                    x[i] = std::stod((*at)[1]);
+            }
+        }
+        std::string order;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            order += std::string(paper.choices[i]) + " at " + std::to_string(int(x[i])) + "; ";
+        bool ordered = x[0] >= 0;
+        for (std::size_t i = 1; i < x.size(); ++i)
+            ordered = ordered && x[i] >= 0 && (paper.right_to_left ? x[i] < x[i - 1] : x[i] > x[i - 1]);
+        EXPECT_TRUE(ordered) << "[choices] the first line of choices does not read "
+                             << (paper.right_to_left ? "from the right" : "from the left") << ": "
+                             << order;
+    }
+
+    // The general lines at work: \emph in italics, every page after the
+    // title's beginning with a heading, and figures black.
+    std::string const fonts = run(dir, { "pdffonts", "paper.pdf" }).out;
+    EXPECT_NE(fonts.find(paper.italic), std::string::npos)
+        << "[italics] \\emph is not in " << paper.italic << ":\n"
+        << fonts;
+    std::vector<std::string> const first = first_lines(dir, "paper.pdf");
+    for (std::size_t at = 1; at < first.size(); ++at) {
+        std::string const line = seen(first[at]);
+        EXPECT_TRUE(line.starts_with(seen(paper.problem)) || line.starts_with(seen(paper.round))
+            || (paper.right_to_left && (line.find(seen(paper.problem)) != std::string::npos)))
+            << "[whole] page " << at + 1 << " begins inside a problem: " << first[at];
+    }
+    EXPECT_EQ(vivid_pixels(dir, "paper.pdf"), 0) << "[black] the figure is in colour";
+}
+
+// Whether judging the paper so fails, with a failure that names the
+// behaviour; the failures are caught, not reported.
+testing::AssertionResult fails_with(Paper const& paper, std::string const& lines,
+    std::string const& answer_line, std::vector<std::string> const& general,
+    std::string const& behaviour)
+{
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter catching(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        judge_paper(paper, lines, answer_line, general);
+    }
+    std::string messages;
+    for (int i = 0; i < failures.size(); ++i) {
+        std::string const message = failures.GetTestPartResult(i).message();
+        if (message.find(behaviour) != std::string::npos)
+            return testing::AssertionSuccess();
+        messages += message + "\n";
+    }
+    return testing::AssertionFailure() << "no failure names " << behaviour << ":\n" << messages;
+}
+
+// The lines without the line that holds the text.
+std::string left_out(std::string const& lines, std::string const& part)
+{
+    std::size_t const at = lines.find(part);
+    EXPECT_NE(at, std::string::npos) << "no " << part;
+    if (at == std::string::npos)
+        return lines;
+    std::size_t const start = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
+    return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
+}
+
+// A line of a section, or a general line, left out, and what must then fail.
+struct Mutation {
+    char const* line; // a part of the line
+    char const* caught_by;
+};
+
+void skip_without_the_language(std::vector<char const*> const& files)
+{
+    for (char const* file : files) {
+        if (run(SOURCE_DIR, { "kpsewhich", file }).out.empty())
+            SKIP_OR_FAIL(file << " is not installed (script/setup tex installs it)");
+    }
+}
+
+// The paper typeset whole with all its lines; then each line left out, the
+// section's and the general ones, and the section's line 4 put back to
+// booklet's, each failing the check of what it gives.
+void judge_with_mutations(Paper const& paper, Block const& lines,
+    std::vector<Mutation> const& mutations, char const* answer_caught_by)
+{
+    std::vector<std::string> const general(std::begin(general_lines), std::end(general_lines));
+    std::string const answer_line
+        = paper.answer_line != nullptr ? block("docs/guide.md", paper.answer_line).text : "";
+    judge_paper(paper, lines.text, answer_line, general);
+    for (Mutation const& mutation : mutations) {
+        EXPECT_TRUE(fails_with(paper, left_out(lines.text, mutation.line), answer_line, general,
+            mutation.caught_by))
+            << "left out: " << mutation.line;
+    }
+    for (std::size_t i = 0; i < general.size(); ++i) {
+        std::vector<std::string> fewer = general;
+        fewer.erase(fewer.begin() + i);
+        char const* const caught_by[] = { "[italics]", "[whole]", "[black]" };
+        EXPECT_TRUE(fails_with(paper, lines.text, answer_line, fewer, caught_by[i]))
+            << "left out: " << general[i];
+    }
+    if (answer_caught_by != nullptr) {
+        EXPECT_TRUE(fails_with(paper, lines.text, "", general, answer_caught_by))
+            << "booklet's line 4 in place of the section's";
+    }
+}
+
+// A fresh booklet whose title, first round heading and first problem are in
+// the language, with the line added where the text says, typeset by the
+// engine: every character on the page, none missing in the log.
+std::string typeset_in_the_language(Block const& lines, std::string const& engine,
+    std::string const& title, std::string const& round, std::string const& slot,
+    std::string const& fallback = "")
+{
+    Scratch scratch;
+    std::string document = with_preamble(fresh_document(scratch.dir),
+        block("docs/guide.md",
+            "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
+            "\\selectfont}"));
+    if (!lines.text.empty())
+        document = with_preamble(document, lines);
+    document = replaced(document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + title + "}\n");
+    document = replaced(document, "\\roundheader{Problems 1-5}", "\\roundheader{" + round + "}");
+    document = replaced(document, first_slot, slot);
+    write_file(scratch.dir / "doc.tex", document);
+    std::string const log = typeset(scratch.dir, engine, "doc", "doc.tex", fallback);
+    std::string const page = seen(page_text(scratch.dir, "doc.pdf"));
+    std::string lost;
+    for (std::string const& part : { title, round, slot })
+        for (char32_t c : characters(part))
+            if (c > 0x7f && !unseen(c) && page.find(utf8(c)) == std::string::npos
+                && lost.find(utf8(c)) == std::string::npos)
+                lost += utf8(c);
+    EXPECT_NE(page.find(seen(title)), std::string::npos) << "no title " << title << ":\n" << page;
+    return lost + (log.find("Missing character") != std::string::npos ? " and a missing character in the log" : "");
+}
+
+} // namespace
+
+std::vector<Row> guide_cjk_rtl_rows()
+{
+    return {
+        { "ChineseInstall", "docs/guide.md",
+            "sudo apt-get install --no-install-recommends texlive-lang-chinese",
+            [](Block const& block) {
+                Scratch scratch;
+                simulated_install(scratch.dir, block.text);
+            } },
+        // The Chinese paper whole on the page with the lines, and each line
+        // left out failing what it gives.
+        { "ChineseLines", "docs/guide.md", "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
+                skip_without_the_language({ "ctex.sty" });
+                judge_with_mutations(chinese, block,
+                    {
+                        { "\\PassOptionsToPackage{no-math}{fontspec}", "Command `\\mathdollar' already defined" },
+                        { "\\usepackage{ctex}", "[text]" },
+                        { "\\DeclareRobustCommand{\\alegreyafont}", "[font]" },
+                        { "\\begin{asydef}", "[stopped]" },
+                        { "texpreamble", "[figure]" },
+                        { "\\end{asydef}", "[stopped]" },
+                    },
+                    nullptr);
+            } },
+        { "ChineseCommand", "docs/guide.md", "latexmk -xelatex yea.tex",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext");
+                skip_without_the_language({ "ctex.sty" });
+                Scratch scratch;
+                fresh_document(scratch.dir);
+                for (char const* module : { "olympiad.asy", "cse5.asy" })
+                    write_file(scratch.dir / module, read_file(fs::path(FIXTURES_DIR) / module));
+                write_file(scratch.dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+                write_file(scratch.dir / "yea.tex",
+                    with_preamble(read_file(fs::path(FIXTURES_DIR) / "chinese-paper.tex"),
+                        ::block("docs/guide.md", "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}")));
+                Outcome const made = sh(scratch.dir, "env -u DISPLAY " + block.text + " </dev/null");
+                EXPECT_EQ(made.status, 0) << made.out;
+                EXPECT_TRUE(fs::exists(scratch.dir / "yea-1.pdf"));
+                EXPECT_NE(seen(text_of(scratch.dir, "yea.pdf")).find("甲、乙两地相距120千米"), std::string::npos);
+            } },
+        // Japanese under LuaLaTeX with the one line: title, round and problem
+        // whole; without it, not.
+        { "JapaneseLine", "docs/guide.md", "\\usepackage{luatexja}",
+            [](Block const& block) {
+                NEED_TOOLS("lualatex", "pdftotext");
+                skip_without_the_language({ "luatexja.sty" });
+                std::string const slot = "\\prob{第1問}\n\n図のように、三角形ABCの面積を求めよ。"
+                                         "ただし、辺の長さは$3$とする。\n\n\\answer{1}{2}{3}{4}{5}\n";
+                EXPECT_EQ(typeset_in_the_language(block, "lualatex", "日本数学オリンピック予選",
+                              "第1問〜第5問", slot, "Alegreya-LF/m/n' undefined"),
+                    "");
+                EXPECT_NE(typeset_in_the_language(Block {}, "lualatex", "日本数学オリンピック予選",
+                              "第1問〜第5問", slot),
+                    "")
+                    << "without the line the Japanese is whole: the case shows nothing";
+            } },
+        // Korean under LuaLaTeX with the two lines; without either, not.
+        { "KoreanLines", "docs/guide.md", "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{kotex}",
+            [](Block const& block) {
+                NEED_TOOLS("lualatex", "pdftotext");
+                skip_without_the_language({ "kotex.sty" });
+                std::string const slot = "\\prob{문제 1}\n\n다음 그림에서 삼각형 ABC의 넓이를 구하여라. "
+                                         "단, 변의 길이는 $3$이다.\n\n\\answer{1}{2}{3}{4}{5}\n";
+                auto korean = [&](std::string const& lines) {
+                    Block changed = block;
+                    changed.text = lines;
+                    return typeset_in_the_language(changed, "lualatex", "한국수학올림피아드 1차 시험",
+                        "문제 1–5", slot);
+                };
+                EXPECT_EQ(korean(block.text), "");
+                // Left out, kotex leaves the Korean out; the no-math line,
+                // the run stops, which typeset reports: caught, not reported.
+                EXPECT_NE(korean(left_out(block.text, "\\usepackage{kotex}")), "");
+                testing::TestPartResultArray failures;
+                {
+                    testing::ScopedFakeTestPartResultReporter catching(
+                        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                        &failures);
+                    korean(left_out(block.text, "\\PassOptionsToPackage"));
+                }
+                EXPECT_GT(failures.size(), 0) << "without the no-math line kotex typesets";
+            } },
+        { "PersianInstall", "docs/guide.md",
+            "sudo apt-get install --no-install-recommends texlive-lang-arabic",
+            [](Block const& block) {
+                Scratch scratch;
+                simulated_install(scratch.dir, block.text);
+            } },
+        // The Persian paper whole on the page with the lines and the answer
+        // line, and each line left out failing what it gives.
+        { "PersianLines", "docs/guide.md", "\\usepackage{xepersian}",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
+                skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
+                judge_with_mutations(persian, block,
+                    {
+                        { "\\usepackage{xepersian}", "[text]" },
+                        { "\\settextfont{Amiri}", "[text]" },
+                        { "\\setsansfont", "[missing]" },
+                        { "\\DeclareRobustCommand{\\alegreyafont}", "[titles]" },
+                        { "\\begin{asydef}", "[stopped]" },
+                        { "texpreamble", "[figure]" },
+                        { "\\end{asydef}", "[stopped]" },
+                    },
+                    "[choices]");
+            } },
+        { "PersianAnswerLine", "docs/guide.md", persian.answer_line, nullptr,
+            "typeset in the Persian paper, and put back to booklet's line 4, by PersianLines" },
+    };
+}
