@@ -176,14 +176,17 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
     if (std::regex_search(log, trouble, std::regex("Missing character[^\n]*")))
         ADD_FAILURE() << "[missing] " << paper.fixture << ": " << trouble[0];
 
-    // Every character of the script on the page, as a reader copies it.
+    // Every character of the script on the page, as a reader copies it; but
+    // the marks set above and below Arabic letters (the hamza of مرحلهٔ, the
+    // short vowels), which XeTeX's PDF draws in place with no text of their
+    // own: pdftotext reads مرحلهٔ as مرحله, and this check cannot see them.
     std::string const page = seen(page_text(dir, "paper.pdf"));
     std::set<char32_t> written;
     std::istringstream source_lines(source);
     for (std::string line; std::getline(source_lines, line);)
         if (!line.starts_with("%"))
             for (char32_t c : characters(line))
-                if (c > 0x7f && !unseen(c))
+                if (c > 0x7f && !unseen(c) && !(c >= 0x64b && c <= 0x65f) && c != 0x670)
                     written.insert(c);
     std::set<char32_t> const on_page = [&] {
         std::vector<char32_t> all = characters(page);
@@ -340,7 +343,8 @@ void judge_with_mutations(Paper const& paper, Block const& lines,
 
 // A fresh booklet whose title, first round heading and first problem are in
 // the language, with the line added where the text says, typeset by the
-// engine: every character on the page, none missing in the log.
+// engine. Gives what is lost: the characters not on the page, the title,
+// a missing character in the log; nothing where all is whole.
 std::string typeset_in_the_language(Block const& lines, std::string const& engine,
     std::string const& title, std::string const& round, std::string const& slot,
     std::string const& fallback = "")
@@ -364,8 +368,11 @@ std::string typeset_in_the_language(Block const& lines, std::string const& engin
             if (c > 0x7f && !unseen(c) && page.find(utf8(c)) == std::string::npos
                 && lost.find(utf8(c)) == std::string::npos)
                 lost += utf8(c);
-    EXPECT_NE(page.find(seen(title)), std::string::npos) << "no title " << title << ":\n" << page;
-    return lost + (log.find("Missing character") != std::string::npos ? " and a missing character in the log" : "");
+    if (page.find(seen(title)) == std::string::npos)
+        lost += " and the title";
+    if (log.find("Missing character") != std::string::npos)
+        lost += " and a missing character in the log";
+    return lost;
 }
 
 } // namespace
@@ -407,7 +414,7 @@ std::vector<Row> guide_cjk_rtl_rows()
                 write_file(scratch.dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
                 write_file(scratch.dir / "yea.tex",
                     with_preamble(read_file(fs::path(FIXTURES_DIR) / "chinese-paper.tex"),
-                        ::block("docs/guide.md", "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}")));
+                        general_block("\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}")));
                 Outcome const made = sh(scratch.dir, "env -u DISPLAY " + block.text + " </dev/null");
                 EXPECT_EQ(made.status, 0) << made.out;
                 EXPECT_TRUE(fs::exists(scratch.dir / "yea-1.pdf"));
@@ -469,8 +476,8 @@ std::vector<Row> guide_cjk_rtl_rows()
                 skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
                 judge_with_mutations(persian, block,
                     {
-                        { "\\usepackage{xepersian}", "[text]" },
-                        { "\\settextfont{Amiri}", "[text]" },
+                        { "\\usepackage{xepersian}", "[stopped]" },
+                        { "\\settextfont{Amiri}", "You have not specified any font" },
                         { "\\setsansfont", "[missing]" },
                         { "\\DeclareRobustCommand{\\alegreyafont}", "[titles]" },
                         { "\\begin{asydef}", "[stopped]" },
