@@ -121,6 +121,14 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
             { { "recommends", false }, { "recommends", true } } },
         { R"(about ([0-9.]+) (GB) on a minimal Debian 12, most of it TeX)", { { "test", false } } },
         { R"(core tier installs about ([0-9.]+) (MB))", { { "core", false } } },
+        { R"(this adds about ([0-9]+) (MB) \(([0-9]+)() packages\))",
+            { { "chinese", false }, { "chinese", true } }, "docs/guide.md" },
+        { R"(from `texlive-lang-japanese` \(about ([0-9]+) (MB)\))", { { "japanese", false } },
+            "docs/guide.md" },
+        { R"(`texlive-lang-korean` \(about ([0-9]+) (MB)\))", { { "korean", false } },
+            "docs/guide.md" },
+        { R"(line, about ([0-9]+) (MB) \(([0-9]+)() packages\))",
+            { { "arabic", false }, { "arabic", true } }, "docs/guide.md" },
     };
     for (Said const& row : said) {
         std::smatch found;

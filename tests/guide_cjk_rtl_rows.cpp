@@ -385,7 +385,8 @@ std::vector<Row> guide_cjk_rtl_rows()
             [](Block const& block) {
                 Scratch scratch;
                 simulated_install(scratch.dir, block.text);
-            } },
+            },
+            nullptr, false, true },
         // The Chinese paper whole on the page with the lines, and each line
         // left out failing what it gives.
         { "ChineseLines", "docs/guide.md", "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}",
@@ -402,7 +403,8 @@ std::vector<Row> guide_cjk_rtl_rows()
                         { "\\end{asydef}", "[stopped]" },
                     },
                     nullptr);
-            } },
+            },
+            nullptr, false, true },
         { "ChineseCommand", "docs/guide.md", "latexmk -xelatex yea.tex",
             [](Block const& block) {
                 NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext");
@@ -419,7 +421,8 @@ std::vector<Row> guide_cjk_rtl_rows()
                 EXPECT_EQ(made.status, 0) << made.out;
                 EXPECT_TRUE(fs::exists(scratch.dir / "yea-1.pdf"));
                 EXPECT_NE(seen(text_of(scratch.dir, "yea.pdf")).find("甲、乙两地相距120千米"), std::string::npos);
-            } },
+            },
+            nullptr, false, true },
         // Japanese under LuaLaTeX with the one line: title, round and problem
         // whole; without it, not.
         { "JapaneseLine", "docs/guide.md", "\\usepackage{luatexja}",
@@ -435,7 +438,8 @@ std::vector<Row> guide_cjk_rtl_rows()
                               "第1問〜第5問", slot),
                     "")
                     << "without the line the Japanese is whole: the case shows nothing";
-            } },
+            },
+            nullptr, false, true },
         // Korean under LuaLaTeX with the two lines; without either, not.
         { "KoreanLines", "docs/guide.md", "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{kotex}",
             [](Block const& block) {
@@ -461,13 +465,15 @@ std::vector<Row> guide_cjk_rtl_rows()
                     korean(left_out(block.text, "\\PassOptionsToPackage"));
                 }
                 EXPECT_GT(failures.size(), 0) << "without the no-math line kotex typesets";
-            } },
+            },
+            nullptr, false, true },
         { "PersianInstall", "docs/guide.md",
             "sudo apt-get install --no-install-recommends texlive-lang-arabic",
             [](Block const& block) {
                 Scratch scratch;
                 simulated_install(scratch.dir, block.text);
-            } },
+            },
+            nullptr, false, true },
         // The Persian paper whole on the page with the lines and the answer
         // line, and each line left out failing what it gives.
         { "PersianLines", "docs/guide.md", "\\usepackage{xepersian}",
@@ -485,7 +491,8 @@ std::vector<Row> guide_cjk_rtl_rows()
                         { "\\end{asydef}", "[stopped]" },
                     },
                     "[choices]");
-            } },
+            },
+            nullptr, false, true },
         { "PersianAnswerLine", "docs/guide.md", persian.answer_line, nullptr,
             "typeset in the Persian paper, and put back to booklet's line 4, by PersianLines" },
     };
