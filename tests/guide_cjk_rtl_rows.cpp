@@ -76,6 +76,65 @@ int times_found(std::string const& text, std::string const& what)
     return count;
 }
 
+// Where the first line of choices on the page does not read label by label
+// in reading order, from the left or from the right, the label and where
+// each stands; nothing where it does. pdftotext gives each word of text set
+// from the right with its letters in the order they stand, right to left.
+std::string choices_out_of_order(fs::path const& dir, std::string const& pdf, int page,
+    std::vector<char const*> const& labels, bool right_to_left)
+{
+    std::string const boxes = page_text(dir, pdf, "-bbox", page, page);
+    std::regex const word(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" [^>]*>([^<]*)<)re");
+    std::vector<double> x(labels.size(), -1);
+    std::vector<std::string> mirrored; // "(الف)" as pdftotext gives it, "(فلا)"
+    for (std::string const label : labels)
+        mirrored.push_back(label.front() + reversed(label.substr(1, label.size() - 2)) + label.back());
+    double line = -1;
+    for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+         at != std::sregex_iterator(); ++at) {
+        std::string const text = (*at)[3];
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            bool const is_label = text == labels[i] || (right_to_left && text == mirrored[i]);
+            if (!is_label || (i > 0 && line < 0))
+                continue;
+            if (i == 0 && line < 0)
+                line = std::stod((*at)[2]);
+            if (std::abs(std::stod((*at)[2]) - line) < 1 && x[i] < 0)
+                x[i] = std::stod((*at)[1]);
+        }
+    }
+    std::string order;
+    bool ordered = x[0] >= 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        order += std::string(labels[i]) + " at " + std::to_string(int(x[i])) + "; ";
+        if (i > 0)
+            ordered = ordered && x[i] >= 0 && (right_to_left ? x[i] < x[i - 1] : x[i] > x[i - 1]);
+    }
+    return ordered ? "" : order;
+}
+
+// The characters of the parts beyond ASCII that are not on the page, but
+// what draws nothing and, where the script has them, the marks above and
+// below Arabic letters (which XeTeX's PDF draws in place with no text of
+// their own: pdftotext reads مرحلهٔ as مرحله, and these checks cannot see
+// them).
+bool arabic_mark(char32_t c)
+{
+    return (c >= 0x64b && c <= 0x65f) || c == 0x670;
+}
+
+std::string lost_from(std::string const& page, std::vector<std::string> const& parts)
+{
+    std::string const on_page = seen(page);
+    std::string lost;
+    for (std::string const& part : parts)
+        for (char32_t c : characters(part))
+            if (c > 0x7f && !unseen(c) && !arabic_mark(c) && on_page.find(utf8(c)) == std::string::npos
+                && lost.find(utf8(c)) == std::string::npos)
+                lost += utf8(c);
+    return lost;
+}
+
 // A paper of the fixtures in a script, as its section sets it.
 struct Paper {
     char const* fixture; // in tests/fixtures
@@ -106,8 +165,8 @@ Paper const chinese {
 Paper const persian {
     "persian-paper.tex",
     "\\usepackage{xepersian}",
-    "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(الف)}\\ $#1$\\qquad\\textbf{(ب)}\\ "
-    "$#2$\\qquad\\textbf{(ج)}\\ $#3$\\qquad\\textbf{(د)}\\ $#4$\\qquad\\textbf{(ه)}\\ $#5$\\par}",
+    "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(الف)}\\ ${#1}$\\qquad\\textbf{(ب)}\\ "
+    "${#2}$\\qquad\\textbf{(ج)}\\ ${#3}$\\qquad\\textbf{(د)}\\ ${#4}$\\qquad\\textbf{(ه)}\\ ${#5}$\\par}",
     "سی‌وچهارمین المپیاد ریاضی ایران",
     "پرسش‌های ۱ تا ۶",
     "پرسش",
@@ -125,7 +184,9 @@ char const* const general_lines[] = {
     "\\begin{asydef}\npathpen = black;",
 };
 
-Block general_block(char const* start)
+// The guide's block that starts with the text: its first line, or more
+// where two blocks share one.
+Block block_starting(char const* start)
 {
     for (Block const& block : blocks_of("docs/guide.md"))
         if (block.text.starts_with(start))
@@ -153,7 +214,7 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
     section.text = lines;
     document = with_preamble(document, section);
     for (std::string const& start : general)
-        document = replaced(document, lines, lines + general_block(start.c_str()).text);
+        document = replaced(document, lines, lines + block_starting(start.c_str()).text);
     if (!answer_line.empty()) {
         Block line;
         line.text = answer_line;
@@ -176,17 +237,15 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
     if (std::regex_search(log, trouble, std::regex("Missing character[^\n]*")))
         ADD_FAILURE() << "[missing] " << paper.fixture << ": " << trouble[0];
 
-    // Every character of the script on the page, as a reader copies it; but
-    // the marks set above and below Arabic letters (the hamza of مرحلهٔ, the
-    // short vowels), which XeTeX's PDF draws in place with no text of their
-    // own: pdftotext reads مرحلهٔ as مرحله, and this check cannot see them.
+    // Every character of the script on the page, as a reader copies it, but
+    // the marks above and below Arabic letters (lost_from says why).
     std::string const page = seen(page_text(dir, "paper.pdf"));
     std::set<char32_t> written;
     std::istringstream source_lines(source);
     for (std::string line; std::getline(source_lines, line);)
         if (!line.starts_with("%"))
             for (char32_t c : characters(line))
-                if (c > 0x7f && !unseen(c) && !(c >= 0x64b && c <= 0x65f) && c != 0x670)
+                if (c > 0x7f && !unseen(c) && !arabic_mark(c))
                     written.insert(c);
     std::set<char32_t> const on_page = [&] {
         std::vector<char32_t> all = characters(page);
@@ -214,41 +273,9 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
         EXPECT_EQ(times_found(page, seen(label)), times_found(words, seen(label)) + 1)
             << "[figure] the figure's label " << label << " is not on the page";
 
-    // The first line of choices, label by label, in reading order: from the
-    // left, or from the right. pdftotext gives each word of text set from
-    // the right with its letters in the order they stand, right to left.
-    {
-        std::string const boxes = page_text(dir, "paper.pdf", "-bbox", 2, 2);
-        std::regex const word(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" [^>]*>([^<]*)<)re");
-        std::vector<double> x(paper.choices.size(), -1);
-        std::vector<std::string> mirrored; // "(الف)" as pdftotext gives it, "(فلا)"
-        for (std::string const label : paper.choices)
-            mirrored.push_back(label.front() + reversed(label.substr(1, label.size() - 2)) + label.back());
-        double line = -1;
-        for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
-             at != std::sregex_iterator(); ++at) {
-            std::string const text = (*at)[3];
-            for (std::size_t i = 0; i < paper.choices.size(); ++i) {
-                bool const is_label
-                    = text == paper.choices[i] || (paper.right_to_left && text == mirrored[i]);
-                if (!is_label || (i > 0 && line < 0))
-                    continue;
-                if (i == 0 && line < 0)
-                    line = std::stod((*at)[2]);
-                if (std::abs(std::stod((*at)[2]) - line) < 1 && x[i] < 0)
-                    x[i] = std::stod((*at)[1]);
-            }
-        }
-        std::string order;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            order += std::string(paper.choices[i]) + " at " + std::to_string(int(x[i])) + "; ";
-        bool ordered = x[0] >= 0;
-        for (std::size_t i = 1; i < x.size(); ++i)
-            ordered = ordered && x[i] >= 0 && (paper.right_to_left ? x[i] < x[i - 1] : x[i] > x[i - 1]);
-        EXPECT_TRUE(ordered) << "[choices] the first line of choices does not read "
-                             << (paper.right_to_left ? "from the right" : "from the left") << ": "
-                             << order;
-    }
+    std::string const order = choices_out_of_order(dir, "paper.pdf", 2, paper.choices, paper.right_to_left);
+    EXPECT_EQ(order, "") << "[choices] the first line of choices does not read "
+                         << (paper.right_to_left ? "from the right" : "from the left");
 
     // The general lines at work: \emph in italics, every page after the
     // title's beginning with a heading, and figures black.
@@ -362,17 +389,35 @@ std::string typeset_in_the_language(Block const& lines, std::string const& engin
     write_file(scratch.dir / "doc.tex", document);
     std::string const log = typeset(scratch.dir, engine, "doc", "doc.tex", fallback);
     std::string const page = seen(page_text(scratch.dir, "doc.pdf"));
-    std::string lost;
-    for (std::string const& part : { title, round, slot })
-        for (char32_t c : characters(part))
-            if (c > 0x7f && !unseen(c) && page.find(utf8(c)) == std::string::npos
-                && lost.find(utf8(c)) == std::string::npos)
-                lost += utf8(c);
+    std::string lost = lost_from(page, { title, round, slot });
     if (page.find(seen(title)) == std::string::npos)
         lost += " and the title";
     if (log.find("Missing character") != std::string::npos)
         lost += " and a missing character in the log";
     return lost;
+}
+
+
+// A fresh booklet with the Persian section's lines and the answer line in
+// place of line 4, its title, first round and first problem in the
+// language, the other 24 slots left empty as booklet writes them, typeset
+// by XeLaTeX: every letter on the page, and the first problem's choices
+// from the right.
+void typesets_from_the_right(Block const& answer, std::string const& title,
+    std::string const& round, std::string const& slot, std::vector<char const*> const& labels)
+{
+    Scratch scratch;
+    std::string document
+        = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
+    document = with_answer_line(document, answer);
+    document = replaced(document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + title + "}\n");
+    document = replaced(document, "\\roundheader{Problems 1-5}", "\\roundheader{" + round + "}");
+    document = replaced(document, first_slot, slot);
+    write_file(scratch.dir / "doc.tex", document);
+    std::string const log = typeset(scratch.dir, "xelatex", "doc", "doc.tex");
+    EXPECT_EQ(log.find("Missing character"), std::string::npos);
+    EXPECT_EQ(lost_from(page_text(scratch.dir, "doc.pdf"), { title, round, slot }), "");
+    EXPECT_EQ(choices_out_of_order(scratch.dir, "doc.pdf", 2, labels, true), "");
 }
 
 } // namespace
@@ -416,7 +461,7 @@ std::vector<Row> guide_cjk_rtl_rows()
                 write_file(scratch.dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
                 write_file(scratch.dir / "yea.tex",
                     with_preamble(read_file(fs::path(FIXTURES_DIR) / "chinese-paper.tex"),
-                        general_block("\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}")));
+                        block_starting("\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}")));
                 Outcome const made = sh(scratch.dir, "env -u DISPLAY " + block.text + " </dev/null");
                 EXPECT_EQ(made.status, 0) << made.out;
                 EXPECT_TRUE(fs::exists(scratch.dir / "yea-1.pdf"));
@@ -493,7 +538,29 @@ std::vector<Row> guide_cjk_rtl_rows()
                     "[choices]");
             },
             nullptr, false, true },
-        { "PersianAnswerLine", "docs/guide.md", persian.answer_line, nullptr,
-            "typeset in the Persian paper, and put back to booklet's line 4, by PersianLines" },
+        // The answer lines from the right in a booklet whose other slots are
+        // empty, Persian and Arabic; the Persian paper also takes its line.
+        { "PersianAnswerLine", "docs/guide.md", persian.answer_line,
+            [](Block const& block) {
+                NEED_TOOLS("xelatex", "pdftotext");
+                skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
+                typesets_from_the_right(block, "سی‌وچهارمین المپیاد ریاضی ایران", "پرسش‌های ۱ تا ۵",
+                    "\\prob{پرسش ۱}\n\nمجموع رقم‌های عدد $2^{10}$ چند است؟\n\n\\answer{5}{6}{7}{8}{9}\n",
+                    persian.choices);
+            },
+            nullptr, false, true },
+        { "ArabicAnswerLine", "docs/guide.md",
+            "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(أ)}\\ ${#1}$\\qquad\\textbf{(ب)}\\ "
+            "${#2}$\\qquad\\textbf{(ج)}\\ ${#3}$\\qquad\\textbf{(د)}\\ ${#4}$\\qquad\\textbf{(هـ)}\\ "
+            "${#5}$\\par}",
+            [](Block const& block) {
+                NEED_TOOLS("xelatex", "pdftotext");
+                skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
+                typesets_from_the_right(block, "الأولمبياد العربي للرياضيات", "المسائل ١–٥",
+                    "\\prob{المسألة ١}\n\nما أصغر عدد صحيح موجب $n$ بحيث يكون $n^2+n+41$ عددًا غير "
+                    "أولي؟\n\n\\answer{10}{20}{39}{40}{41}\n",
+                    { "(أ)", "(ب)", "(ج)", "(د)", "(هـ)" });
+            },
+            nullptr, false, true },
     };
 }
