@@ -8,6 +8,7 @@
 
 #include "run.hpp"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -463,6 +464,28 @@ inline int rules_on_the_first_page(fs::path const& dir, std::string const& pdf)
         ruled_row = ruled_row || run >= 200;
     });
     return rules;
+}
+
+// Whether the check fails, with a failure whose message names the
+// behaviour (a tag such as "[text]", or the run's own error); the failures
+// are caught, not reported. Needs <gtest/gtest-spi.h>.
+template <class Check>
+testing::AssertionResult fails_naming(Check const& check, std::string const& behaviour)
+{
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter catching(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        check();
+    }
+    std::string messages;
+    for (int i = 0; i < failures.size(); ++i) {
+        std::string const message = failures.GetTestPartResult(i).message();
+        if (message.find(behaviour) != std::string::npos)
+            return testing::AssertionSuccess();
+        messages += message + "\n";
+    }
+    return testing::AssertionFailure() << "no failure names " << behaviour << ":\n" << messages;
 }
 
 // A block of a document, named by its file and first line, and what runs it

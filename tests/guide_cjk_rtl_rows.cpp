@@ -6,8 +6,6 @@
 
 #include "docs.hpp"
 
-#include <gtest/gtest-spi.h>
-
 #include <set>
 
 namespace {
@@ -294,25 +292,12 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
 }
 
 // Whether judging the paper so fails, with a failure that names the
-// behaviour; the failures are caught, not reported.
+// behaviour.
 testing::AssertionResult fails_with(Paper const& paper, std::string const& lines,
     std::string const& answer_line, std::vector<std::string> const& general,
     std::string const& behaviour)
 {
-    testing::TestPartResultArray failures;
-    {
-        testing::ScopedFakeTestPartResultReporter catching(
-            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        judge_paper(paper, lines, answer_line, general);
-    }
-    std::string messages;
-    for (int i = 0; i < failures.size(); ++i) {
-        std::string const message = failures.GetTestPartResult(i).message();
-        if (message.find(behaviour) != std::string::npos)
-            return testing::AssertionSuccess();
-        messages += message + "\n";
-    }
-    return testing::AssertionFailure() << "no failure names " << behaviour << ":\n" << messages;
+    return fails_naming([&] { judge_paper(paper, lines, answer_line, general); }, behaviour);
 }
 
 // The lines without the line that holds the text.
@@ -502,14 +487,9 @@ std::vector<Row> guide_cjk_rtl_rows()
                 // Left out, kotex leaves the Korean out; the no-math line,
                 // the run stops, which typeset reports: caught, not reported.
                 EXPECT_NE(korean(left_out(block.text, "\\usepackage{kotex}")), "");
-                testing::TestPartResultArray failures;
-                {
-                    testing::ScopedFakeTestPartResultReporter catching(
-                        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-                        &failures);
-                    korean(left_out(block.text, "\\PassOptionsToPackage"));
-                }
-                EXPECT_GT(failures.size(), 0) << "without the no-math line kotex typesets";
+                EXPECT_TRUE(fails_naming(
+                    [&] { korean(left_out(block.text, "\\PassOptionsToPackage")); },
+                    "Command `\\mathdollar' already defined"));
             },
             nullptr, false, true },
         { "PersianInstall", "docs/guide.md",
