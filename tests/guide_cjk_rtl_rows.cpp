@@ -284,8 +284,7 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
     std::vector<std::string> const first = first_lines(dir, "paper.pdf");
     for (std::size_t at = 1; at < first.size(); ++at) {
         std::string const line = seen(first[at]);
-        EXPECT_TRUE(line.starts_with(seen(paper.problem)) || line.starts_with(seen(paper.round))
-            || (paper.right_to_left && (line.find(seen(paper.problem)) != std::string::npos)))
+        EXPECT_TRUE(line.starts_with(seen(paper.problem)) || line.starts_with(seen(paper.round)))
             << "[whole] page " << at + 1 << " begins inside a problem: " << first[at];
     }
     EXPECT_EQ(vivid_pixels(dir, "paper.pdf"), 0) << "[black] the figure is in colour";
