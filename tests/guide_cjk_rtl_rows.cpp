@@ -44,8 +44,8 @@ std::string utf8(char32_t c)
 // page need not hold them, and the checks leave them out of both sides.
 bool unseen(char32_t c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xa0
-        || c == 0x3000 || c == 0x200c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xa0 || c == 0x3000
+        || c == 0x200c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e);
 }
 
 std::string seen(std::string const& text)
@@ -86,7 +86,8 @@ std::string choices_out_of_order(fs::path const& dir, std::string const& pdf, in
     std::vector<double> x(labels.size(), -1);
     std::vector<std::string> mirrored; // "(الف)" as pdftotext gives it, "(فلا)"
     for (std::string const label : labels)
-        mirrored.push_back(label.front() + reversed(label.substr(1, label.size() - 2)) + label.back());
+        mirrored.push_back(
+            label.front() + reversed(label.substr(1, label.size() - 2)) + label.back());
     double line = -1;
     for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
          at != std::sregex_iterator(); ++at) {
@@ -127,7 +128,8 @@ std::string lost_from(std::string const& page, std::vector<std::string> const& p
     std::string lost;
     for (std::string const& part : parts)
         for (char32_t c : characters(part))
-            if (c > 0x7f && !unseen(c) && !arabic_mark(c) && on_page.find(utf8(c)) == std::string::npos
+            if (c > 0x7f && !unseen(c) && !arabic_mark(c)
+                && on_page.find(utf8(c)) == std::string::npos
                 && lost.find(utf8(c)) == std::string::npos)
                 lost += utf8(c);
     return lost;
@@ -226,7 +228,8 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
         std::smatch error;
         std::regex_search(log, error, std::regex("\n! ([^\n]*)"));
         ADD_FAILURE() << "[stopped] " << paper.fixture << " stops: " << error[1] << "\n"
-                      << made.out.substr(made.out.size() - std::min<std::size_t>(made.out.size(), 800));
+                      << made.out.substr(
+                             made.out.size() - std::min<std::size_t>(made.out.size(), 800));
         return;
     }
     std::smatch trouble;
@@ -257,9 +260,11 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
                         << " beyond ASCII, these are not on the page";
 
     // The title on the first page, the round's heading on the second.
-    EXPECT_NE(seen(page_text(dir, "paper.pdf", "", 1, 1)).find(seen(paper.title)), std::string::npos)
+    EXPECT_NE(
+        seen(page_text(dir, "paper.pdf", "", 1, 1)).find(seen(paper.title)), std::string::npos)
         << "[titles] the first page has no " << paper.title;
-    EXPECT_NE(seen(page_text(dir, "paper.pdf", "", 2, 2)).find(seen(paper.round)), std::string::npos)
+    EXPECT_NE(
+        seen(page_text(dir, "paper.pdf", "", 2, 2)).find(seen(paper.round)), std::string::npos)
         << "[titles] the second page has no " << paper.round;
 
     // The figure drawn, and its labels in it: each once more on the page
@@ -271,7 +276,8 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
         EXPECT_EQ(times_found(page, seen(label)), times_found(words, seen(label)) + 1)
             << "[figure] the figure's label " << label << " is not on the page";
 
-    std::string const order = choices_out_of_order(dir, "paper.pdf", 2, paper.choices, paper.right_to_left);
+    std::string const order
+        = choices_out_of_order(dir, "paper.pdf", 2, paper.choices, paper.right_to_left);
     EXPECT_EQ(order, "") << "[choices] the first line of choices does not read "
                          << (paper.right_to_left ? "from the right" : "from the left");
 
@@ -306,7 +312,8 @@ std::string left_out(std::string const& lines, std::string const& part)
     EXPECT_NE(at, std::string::npos) << "no " << part;
     if (at == std::string::npos)
         return lines;
-    std::size_t const start = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
+    std::size_t const start
+        = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
     return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
 }
 
@@ -335,8 +342,8 @@ void judge_with_mutations(Paper const& paper, Block const& lines,
         = paper.answer_line != nullptr ? block("docs/guide.md", paper.answer_line).text : "";
     judge_paper(paper, lines.text, answer_line, general);
     for (Mutation const& mutation : mutations) {
-        EXPECT_TRUE(fails_with(paper, left_out(lines.text, mutation.line), answer_line, general,
-            mutation.caught_by))
+        EXPECT_TRUE(fails_with(
+            paper, left_out(lines.text, mutation.line), answer_line, general, mutation.caught_by))
             << "left out: " << mutation.line;
     }
     for (std::size_t i = 0; i < general.size(); ++i) {
@@ -367,7 +374,8 @@ std::string typeset_in_the_language(Block const& lines, std::string const& engin
             "\\selectfont}"));
     if (!lines.text.empty())
         document = with_preamble(document, lines);
-    document = replaced(document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + title + "}\n");
+    document = replaced(
+        document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + title + "}\n");
     document = replaced(document, "\\roundheader{Problems 1-5}", "\\roundheader{" + round + "}");
     document = replaced(document, first_slot, slot);
     write_file(scratch.dir / "doc.tex", document);
@@ -381,7 +389,6 @@ std::string typeset_in_the_language(Block const& lines, std::string const& engin
     return lost;
 }
 
-
 // A fresh booklet with the Persian section's lines and the answer line in
 // place of line 4, its title, first round and first problem in the
 // language, the other 24 slots left empty as booklet writes them, typeset
@@ -394,7 +401,8 @@ void typesets_from_the_right(Block const& answer, std::string const& title,
     std::string document
         = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
     document = with_answer_line(document, answer);
-    document = replaced(document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + title + "}\n");
+    document = replaced(
+        document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + title + "}\n");
     document = replaced(document, "\\roundheader{Problems 1-5}", "\\roundheader{" + round + "}");
     document = replaced(document, first_slot, slot);
     write_file(scratch.dir / "doc.tex", document);
@@ -418,13 +426,15 @@ std::vector<Row> guide_cjk_rtl_rows()
             nullptr, false, true },
         // The Chinese paper whole on the page with the lines, and each line
         // left out failing what it gives.
-        { "ChineseLines", "docs/guide.md", "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}",
+        { "ChineseLines", "docs/guide.md",
+            "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}",
             [](Block const& block) {
                 NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
                 skip_without_the_language({ "ctex.sty" });
                 judge_with_mutations(chinese, block,
                     {
-                        { "\\PassOptionsToPackage{no-math}{fontspec}", "Command `\\mathdollar' already defined" },
+                        { "\\PassOptionsToPackage{no-math}{fontspec}",
+                            "Command `\\mathdollar' already defined" },
                         { "\\usepackage{ctex}", "[text]" },
                         { "\\DeclareRobustCommand{\\alegreyafont}", "[font]" },
                         { "\\begin{asydef}", "[stopped]" },
@@ -442,14 +452,18 @@ std::vector<Row> guide_cjk_rtl_rows()
                 fresh_document(scratch.dir);
                 for (char const* module : { "olympiad.asy", "cse5.asy" })
                     write_file(scratch.dir / module, read_file(fs::path(FIXTURES_DIR) / module));
-                write_file(scratch.dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+                write_file(
+                    scratch.dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
                 write_file(scratch.dir / "yea.tex",
                     with_preamble(read_file(fs::path(FIXTURES_DIR) / "chinese-paper.tex"),
-                        block_starting("\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}")));
-                Outcome const made = sh(scratch.dir, "env -u DISPLAY " + block.text + " </dev/null");
+                        block_starting(
+                            "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}")));
+                Outcome const made
+                    = sh(scratch.dir, "env -u DISPLAY " + block.text + " </dev/null");
                 EXPECT_EQ(made.status, 0) << made.out;
                 EXPECT_TRUE(fs::exists(scratch.dir / "yea-1.pdf"));
-                EXPECT_NE(seen(text_of(scratch.dir, "yea.pdf")).find("甲、乙两地相距120千米"), std::string::npos);
+                EXPECT_NE(seen(text_of(scratch.dir, "yea.pdf")).find("甲、乙两地相距120千米"),
+                    std::string::npos);
             },
             nullptr, false, true },
         // Japanese under LuaLaTeX with the one line: title, round and problem
@@ -458,8 +472,9 @@ std::vector<Row> guide_cjk_rtl_rows()
             [](Block const& block) {
                 NEED_TOOLS("lualatex", "pdftotext");
                 skip_without_the_language({ "luatexja.sty" });
-                std::string const slot = "\\prob{第1問}\n\n図のように、三角形ABCの面積を求めよ。"
-                                         "ただし、辺の長さは$3$とする。\n\n\\answer{1}{2}{3}{4}{5}\n";
+                std::string const slot
+                    = "\\prob{第1問}\n\n図のように、三角形ABCの面積を求めよ。"
+                      "ただし、辺の長さは$3$とする。\n\n\\answer{1}{2}{3}{4}{5}\n";
                 EXPECT_EQ(typeset_in_the_language(block, "lualatex", "日本数学オリンピック予選",
                               "第1問〜第5問", slot, "Alegreya-LF/m/n' undefined"),
                     "");
@@ -470,25 +485,27 @@ std::vector<Row> guide_cjk_rtl_rows()
             },
             nullptr, false, true },
         // Korean under LuaLaTeX with the two lines; without either, not.
-        { "KoreanLines", "docs/guide.md", "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{kotex}",
+        { "KoreanLines", "docs/guide.md",
+            "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{kotex}",
             [](Block const& block) {
                 NEED_TOOLS("lualatex", "pdftotext");
                 skip_without_the_language({ "kotex.sty" });
-                std::string const slot = "\\prob{문제 1}\n\n다음 그림에서 삼각형 ABC의 넓이를 구하여라. "
-                                         "단, 변의 길이는 $3$이다.\n\n\\answer{1}{2}{3}{4}{5}\n";
+                std::string const slot
+                    = "\\prob{문제 1}\n\n다음 그림에서 삼각형 ABC의 넓이를 구하여라. "
+                      "단, 변의 길이는 $3$이다.\n\n\\answer{1}{2}{3}{4}{5}\n";
                 auto korean = [&](std::string const& lines) {
                     Block changed = block;
                     changed.text = lines;
-                    return typeset_in_the_language(changed, "lualatex", "한국수학올림피아드 1차 시험",
-                        "문제 1–5", slot);
+                    return typeset_in_the_language(
+                        changed, "lualatex", "한국수학올림피아드 1차 시험", "문제 1–5", slot);
                 };
                 EXPECT_EQ(korean(block.text), "");
                 // Left out, kotex leaves the Korean out; the no-math line,
                 // the run stops, which typeset reports: caught, not reported.
                 EXPECT_NE(korean(left_out(block.text, "\\usepackage{kotex}")), "");
-                EXPECT_TRUE(fails_naming(
-                    [&] { korean(left_out(block.text, "\\PassOptionsToPackage")); },
-                    "Command `\\mathdollar' already defined"));
+                EXPECT_TRUE(
+                    fails_naming([&] { korean(left_out(block.text, "\\PassOptionsToPackage")); },
+                        "Command `\\mathdollar' already defined"));
             },
             nullptr, false, true },
         { "PersianInstall", "docs/guide.md",
@@ -523,7 +540,9 @@ std::vector<Row> guide_cjk_rtl_rows()
             [](Block const& block) {
                 NEED_TOOLS("xelatex", "pdftotext");
                 skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
-                typesets_from_the_right(block, "سی‌وچهارمین المپیاد ریاضی ایران", "پرسش‌های ۱ تا ۵",
+                typesets_from_the_right(block,
+                    "سی‌وچهارمین المپیاد ریاضی ایران",
+                    "پرسش‌های ۱ تا ۵",
                     "\\prob{پرسش ۱}\n\nمجموع رقم‌های عدد $2^{10}$ چند است؟\n\n\\answer{5}{6}{7}{8}{9}\n",
                     persian.choices);
             },
