@@ -88,9 +88,7 @@ ArchiveWithoutGitIsDatedByItsCommit)
 ArchiveInsideAnotherRepositoryIsDatedByItsOwnCommit)
   # A packaging repository whose own last commit is dated 2010-01-01.
   git init -q "$work/packaging"
-  GIT_AUTHOR_DATE="@1262304000 +0000" GIT_COMMITTER_DATE="@1262304000 +0000" \
-    git -C "$work/packaging" -c user.name=packager -c user.email=packager@example.org \
-    -c commit.gpgsign=false commit -q --allow-empty -m "Packaging"
+  dated_commit "$work/packaging" 1262304000 "Packaging"
   archive "$work/packaging/upstream"
   dated "$dated_day" "$work/packaging/upstream/booklet"
   ;;
@@ -99,9 +97,7 @@ BuildFolderFollowsItsCommit)
   # out the first again: each build is dated by the commit it builds, in the
   # man page and in what cpack will date the archives by.
   dated "$dated_day" "$work/clone"
-  GIT_AUTHOR_DATE="@1009843200 +0000" GIT_COMMITTER_DATE="@1009843200 +0000" \
-    git -C "$work/clone" -c user.name="booklet tests" -c user.email=booklet@example.org \
-    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "Dated 2002-01-01"
+  dated_commit "$work/clone" 1009843200 "Dated 2002-01-01"
   for step in 2002-01-01:1009843200 "$dated_day:$dated_epoch"; do
     env -u SOURCE_DATE_EPOCH cmake --build "$work/build" >"$work/build.log" 2>&1 \
       || { cat "$work/build.log" >&2; fail "the build failed"; }
@@ -120,9 +116,7 @@ BuildFolderFollowsPackedReferences)
   git -C "$work/clone" pack-refs --all
   env -u SOURCE_DATE_EPOCH cmake --build "$work/build" >"$work/build.log" 2>&1 \
     || { cat "$work/build.log" >&2; fail "the build failed"; }
-  GIT_AUTHOR_DATE="@1009843200 +0000" GIT_COMMITTER_DATE="@1009843200 +0000" \
-    git -C "$work/clone" -c user.name="booklet tests" -c user.email=booklet@example.org \
-    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "Dated 2002-01-01"
+  dated_commit "$work/clone" 1009843200 "Dated 2002-01-01"
   env -u SOURCE_DATE_EPOCH cmake --build "$work/build" >"$work/build.log" 2>&1 \
     || { cat "$work/build.log" >&2; fail "the build failed"; }
   [ "$(man_date "$work/build/booklet.1")" = 2002-01-01 ] \
@@ -131,9 +125,7 @@ BuildFolderFollowsPackedReferences)
 CommitPast2107StopsTheConfigure)
   # No ZIP holds a time past 2107: the commit is named, not a variable that
   # the user never set.
-  GIT_AUTHOR_DATE="@7258118400 +0000" GIT_COMMITTER_DATE="@7258118400 +0000" \
-    git -C "$work/clone" -c user.name="booklet tests" -c user.email=booklet@example.org \
-    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "Dated 2200-01-01"
+  dated_commit "$work/clone" 7258118400 "Dated 2200-01-01"
   if output=$(configure "$work/clone"); then
     fail "a commit dated 2200 did not stop the configure"
   fi

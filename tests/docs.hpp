@@ -136,7 +136,7 @@ inline void download(fs::path const& dir, std::string const& name)
 // The files a rebuilder starts from, downloaded into dir.
 inline void download_for_a_rebuild(fs::path const& dir)
 {
-    for (char const* file : { "SHA256SUMS", "booklet-1.0.0.buildinfo", "booklet-1.0.0.tar.gz" })
+    for (char const* file : { "SHA256SUMS", "booklet-" BOOKLET_VERSION ".buildinfo", "booklet-" BOOKLET_VERSION ".tar.gz" })
         download(dir, file);
 }
 

@@ -8,6 +8,8 @@
 #        buildinfo BUILD_DIR VERSION
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=script/lib/packages.sh
+. "$(dirname "$0")/../script/lib/packages.sh"
 what=$1
 build=$2
 v=$3
@@ -252,7 +254,7 @@ buildinfo)
   head=$(git -C "$build/release-test/a" rev-parse HEAD)
   grep -qx "Commit: $head" "$info" || fail "the buildinfo does not give the commit $head"
   grep -qx "Source-Date-Epoch: $dated_epoch" "$info" || fail "the buildinfo does not give the clock"
-  listed=$(sed -n '/^Installed-Build-Depends:/,$ { s/^ \(.*\),\{0,1\}$/\1/p }' "$info" | sed 's/,$//')
+  listed=$(buildinfo_packages Installed-Build-Depends "$info")
   [ -n "$listed" ] || fail "the buildinfo lists no package"
   # What the build used, not what the machine has: this one has TeX Live,
   # wine, GoogleTest, clang and poppler for the tests, which no artefact is
@@ -263,7 +265,7 @@ buildinfo)
   while read -r package version; do
     [ "$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$package" 2>/dev/null)" = "installed $version" ] \
       || fail "the buildinfo lists $package at $version, which is not what is installed"
-  done < <(sed 's/ (= \(.*\))$/ \1/' <<<"$listed")
+  done <<<"$listed"
   # The checksum and size of each artefact, the ones SHA256SUMS lists.
   sums=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/ { /^ /p }' "$info")
   [ "$(awk '{ print $3 }' <<<"$sums")" = "$(awk '{ print $2 }' "$release_dir/SHA256SUMS")" ] \
@@ -292,7 +294,7 @@ buildinfo)
   # knows to go into them: the compilers and their C and C++ libraries, the
   # cross ones too, binutils, CMake, the archivers, dpkg-dev, dpkg and
   # groff. Each is in Deciding-Build-Depends at its version here.
-  deciding=$(sed -n '/^Deciding-Build-Depends:/,/^[^ ]/ { /^ /p }' "$info")
+  deciding=$(buildinfo_packages Deciding-Build-Depends "$info")
   deciders=""
   for file in "$(command -v g++)" "$(g++ -print-file-name=libc.a)" "$(g++ -print-file-name=libstdc++.a)" \
     "$(command -v aarch64-linux-gnu-g++)" "$(aarch64-linux-gnu-g++ -print-file-name=libc.a)" \
@@ -303,12 +305,12 @@ buildinfo)
     package=$(package_of "$file" | sed 's/: .*//; s/, .*//')
     deciders="$deciders $package"
     version=$(dpkg-query -W -f='${Version}' "$package")
-    grep -qxF " $package (= $version)," <<<"$deciding" || grep -qxF " $package (= $version)" <<<"$deciding" \
+    grep -qxF "$package $version" <<<"$deciding" \
       || fail "the buildinfo does not count $package, at $version, among the packages that decide the bytes"
   done
   echo "the packages that decide the bytes include:$deciders"
   # And none that only runs a tool.
-  outside=$(grep -E '^ (libcurl|libssl|libkrb5|libcom-err2|git|perl-base|libpcre2)' <<<"$deciding" || true)
+  outside=$(grep -E '^(libcurl|libssl|libkrb5|libcom-err2|git|perl-base|libpcre2)' <<<"$deciding" || true)
   [ -z "$outside" ] || fail "the buildinfo counts among the packages that decide the bytes some that only run the tools: $outside"
   ;;
 *)

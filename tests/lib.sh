@@ -33,9 +33,14 @@ need_git_checkout() { # top of the tree
 dated_epoch=978307200 dated_day=2001-01-01
 dated_clone() { # checkout, new folder
   git -c safe.directory="$1" clone -q "$1" "$2"
-  GIT_AUTHOR_DATE="@$dated_epoch +0000" GIT_COMMITTER_DATE="@$dated_epoch +0000" \
-    git -C "$2" -c user.name="booklet tests" -c user.email=booklet@example.org \
-    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "The tests' release, dated $dated_day"
+  dated_commit "$2" "$dated_epoch" "The tests' release, dated $dated_day"
+}
+
+# An empty commit on top of a repository's, dated by the epoch given (UTC).
+dated_commit() { # repository, seconds since 1970-01-01 UTC, message
+  GIT_AUTHOR_DATE="@$2 +0000" GIT_COMMITTER_DATE="@$2 +0000" \
+    git -C "$1" -c user.name="booklet tests" -c user.email=booklet@example.org \
+    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "$3"
 }
 
 # The date on the first line of a man page.

@@ -25,20 +25,20 @@ std::vector<Row> packaging_rows()
                 Scratch scratch;
                 // One download beside the checksums, as a user has it.
                 download(scratch.dir, "SHA256SUMS");
-                download(scratch.dir, "booklet-1.0.0-template.zip");
+                download(scratch.dir, "booklet-" BOOKLET_VERSION "-template.zip");
                 Outcome const result = sh(scratch.dir, block.text);
                 EXPECT_EQ(result.status, 0) << result.out << result.err;
-                EXPECT_EQ(result.out, "booklet-1.0.0-template.zip: OK\n");
+                EXPECT_EQ(result.out, "booklet-" BOOKLET_VERSION "-template.zip: OK\n");
                 // The buildinfo alone beside them: nothing to check, as the text says.
-                fs::remove(scratch.dir / "booklet-1.0.0-template.zip");
-                download(scratch.dir, "booklet-1.0.0.buildinfo");
+                fs::remove(scratch.dir / "booklet-" BOOKLET_VERSION "-template.zip");
+                download(scratch.dir, "booklet-" BOOKLET_VERSION ".buildinfo");
                 Outcome const alone = sh(scratch.dir, block.text);
                 EXPECT_NE(alone.status, 0);
                 EXPECT_NE(alone.err.find("no file was verified"), std::string::npos) << alone.err;
             },
             nullptr, true },
         { "BuildAsAPackager", "docs/packaging.md",
-            "sha256sum -c --ignore-missing SHA256SUMS\ntar -xzf booklet-1.0.0.tar.gz", nullptr,
+            "sha256sum -c --ignore-missing SHA256SUMS\ntar -xzf booklet-" BOOKLET_VERSION ".tar.gz", nullptr,
             "it runs this whole suite from the source archive; "
             "Release.SourceArchiveBuildsReadOnlyAsAnotherUser builds that archive as a packager does" },
     };

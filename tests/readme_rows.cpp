@@ -7,12 +7,12 @@ std::vector<Row> readme_rows()
 {
     return {
         { "UnpackOnANewAccount", "README.md",
-            "mkdir -p ~/.local && tar -xzf booklet-1.0.0-linux-x86_64.tar.gz --strip-components=1 -C "
+            "mkdir -p ~/.local && tar -xzf booklet-" BOOKLET_VERSION "-linux-x86_64.tar.gz --strip-components=1 -C "
             "~/.local",
             [](Block const& block) {
                 NEED_RELEASE();
                 Scratch scratch;
-                download(scratch.dir, "booklet-1.0.0-linux-x86_64.tar.gz");
+                download(scratch.dir, "booklet-" BOOKLET_VERSION "-linux-x86_64.tar.gz");
                 fs::create_directory(scratch.dir / "home"); // with no .local yet
                 Outcome const result
                     = sh(scratch.dir, block.text, { "HOME=" + (scratch.dir / "home").string() });
@@ -21,11 +21,11 @@ std::vector<Row> readme_rows()
                 EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/share/man/man1/booklet.1"));
             },
             nullptr, true },
-        { "InstallTheDebianPackage", "README.md", "apt-get install ./booklet_1.0.0_amd64.deb",
+        { "InstallTheDebianPackage", "README.md", "apt-get install ./booklet_" BOOKLET_VERSION "_amd64.deb",
             [](Block const& block) {
                 NEED_RELEASE();
                 Scratch scratch;
-                download(scratch.dir, "booklet_1.0.0_amd64.deb");
+                download(scratch.dir, "booklet_" BOOKLET_VERSION "_amd64.deb");
                 simulated_install(scratch.dir, block.text);
             },
             nullptr, true },

@@ -8,7 +8,7 @@ std::vector<Row> release_rows()
     return {
         { "TheDebianPackage", "docs/release.md",
             "script/setup deb && cmake --workflow --preset deb && apt-get install "
-            "--no-install-recommends ./build/deb/booklet_1.0.0_amd64.deb",
+            "--no-install-recommends ./build/deb/booklet_" BOOKLET_VERSION "_amd64.deb",
             [](Block const& block) {
                 Scratch scratch;
                 copy_of_the_tree(scratch.dir / "tree");
@@ -17,7 +17,7 @@ std::vector<Row> release_rows()
                 Outcome const result = sh(scratch.dir / "tree", block.text,
                     { "APT_CONFIG=" + (scratch.dir / "apt.conf").string() });
                 EXPECT_EQ(result.status, 0) << result.out << result.err;
-                EXPECT_TRUE(fs::exists(scratch.dir / "tree/build/deb/booklet_1.0.0_amd64.deb"));
+                EXPECT_TRUE(fs::exists(scratch.dir / "tree/build/deb/booklet_" BOOKLET_VERSION "_amd64.deb"));
                 // The package alone: none of the TeX it recommends.
                 EXPECT_EQ(result.out.find("Inst texlive"), std::string::npos) << result.out;
             },
@@ -26,15 +26,15 @@ std::vector<Row> release_rows()
             "Release.TwoBuildsOfOneCommitAreTheSameBytes runs it in clones, as a maintainer does" },
         // The published files alone, as a rebuilder downloads them.
         { "RebuildCheckAndUnpack", "docs/release.md",
-            "sha256sum -c --ignore-missing SHA256SUMS && tar -xzf booklet-1.0.0.tar.gz",
+            "sha256sum -c --ignore-missing SHA256SUMS && tar -xzf booklet-" BOOKLET_VERSION ".tar.gz",
             [](Block const& block) {
                 NEED_RELEASE();
                 Scratch scratch;
                 download_for_a_rebuild(scratch.dir);
                 Outcome const result = sh(scratch.dir, block.text);
                 EXPECT_EQ(result.status, 0) << result.out << result.err;
-                EXPECT_EQ(result.out, "booklet-1.0.0.tar.gz: OK\n");
-                EXPECT_TRUE(fs::exists(scratch.dir / "booklet-1.0.0/script/rebuild-tools"));
+                EXPECT_EQ(result.out, "booklet-" BOOKLET_VERSION ".tar.gz: OK\n");
+                EXPECT_TRUE(fs::exists(scratch.dir / "booklet-" BOOKLET_VERSION "/script/rebuild-tools"));
             },
             nullptr, true },
         // Against the archive alone, as on a fresh machine: apt plans from an
@@ -42,7 +42,7 @@ std::vector<Row> release_rows()
         // package lists offer; and a version they do not offer is named, with
         // the archive's installed in its place.
         { "RebuildTools", "docs/release.md",
-            "booklet-1.0.0/script/rebuild-tools booklet-1.0.0.buildinfo",
+            "booklet-" BOOKLET_VERSION "/script/rebuild-tools booklet-" BOOKLET_VERSION ".buildinfo",
             [](Block const& block) {
                 NEED_RELEASE();
                 NEED_TOOLS("apt-get");
@@ -53,7 +53,7 @@ std::vector<Row> release_rows()
                 ASSERT_EQ(sh(scratch.dir,
                               ::block("docs/release.md",
                                   "sha256sum -c --ignore-missing SHA256SUMS && tar -xzf "
-                                  "booklet-1.0.0.tar.gz")
+                                  "booklet-" BOOKLET_VERSION ".tar.gz")
                                   .text)
                               .status,
                     0);
@@ -63,27 +63,31 @@ std::vector<Row> release_rows()
                         + (scratch.dir / "status").string() + "\";\n");
                 std::vector<std::string> const simulated { "APT_CONFIG="
                     + (scratch.dir / "apt.conf").string() };
-                std::string const info = read_file(scratch.dir / "booklet-1.0.0.buildinfo");
-                std::string const pinned = info.substr(info.find("Deciding-Build-Depends:"),
-                    info.find("Installed-Build-Depends:") - info.find("Deciding-Build-Depends:"));
+                std::string const info = read_file(scratch.dir / "booklet-" BOOKLET_VERSION ".buildinfo");
+                // The field as the scripts read it (script/lib/packages.sh).
+                Outcome const pins = sh(scratch.dir,
+                    ". \"$LIB\" && buildinfo_packages Deciding-Build-Depends booklet-" BOOKLET_VERSION
+                    ".buildinfo",
+                    { "LIB=" + (fs::path(SOURCE_DIR) / "script/lib/packages.sh").string() });
+                ASSERT_EQ(pins.status, 0) << pins.err;
                 Outcome const result = sh(scratch.dir, block.text, simulated);
                 ASSERT_EQ(result.status, 0) << result.out << result.err;
                 EXPECT_EQ(result.out.find("do not have these versions"), std::string::npos)
                     << "a version the release recorded is not in the archive:\n"
                     << result.out;
-                std::regex const pin(R"(\n ([^ :]+)(:[a-z0-9]+)? \(= ([^)]+)\))");
                 int count = 0;
-                for (auto at = std::sregex_iterator(pinned.begin(), pinned.end(), pin);
-                     at != std::sregex_iterator(); ++at, ++count)
-                    EXPECT_NE(
-                        result.out.find("Inst " + (*at)[1].str() + " (" + (*at)[3].str() + " "),
+                std::istringstream pinned(pins.out);
+                for (std::string package, version; pinned >> package >> version; ++count) {
+                    package = package.substr(0, package.find(':'));
+                    EXPECT_NE(result.out.find("Inst " + package + " (" + version + " "),
                         std::string::npos)
-                        << (*at)[1] << " is not installed at " << (*at)[3];
-                EXPECT_GT(count, 20) << pinned;
+                        << package << " is not installed at " << version;
+                }
+                EXPECT_GT(count, 20) << pins.out;
                 // A version the archive does not have.
                 std::string const gzip = std::regex_replace(
                     info, std::regex(R"(\n gzip \(= [^)]+\))"), "\n gzip (= 0.0-booklet-test)");
-                write_file(scratch.dir / "booklet-1.0.0.buildinfo", gzip);
+                write_file(scratch.dir / "booklet-" BOOKLET_VERSION ".buildinfo", gzip);
                 Outcome const gone = sh(scratch.dir, block.text, simulated);
                 EXPECT_EQ(gone.status, 0) << gone.out << gone.err;
                 EXPECT_NE(
@@ -97,21 +101,21 @@ std::vector<Row> release_rows()
         // The rebuild from the published source archive, compared with what was
         // published: every artefact it makes matches.
         { "RebuildAndCompare", "docs/release.md",
-            "(cd booklet-1.0.0 && script/release) && booklet-1.0.0/script/compare .",
+            "(cd booklet-" BOOKLET_VERSION " && script/release) && booklet-" BOOKLET_VERSION "/script/compare .",
             [](Block const& block) {
                 NEED_RELEASE();
                 Scratch scratch;
                 download_for_a_rebuild(scratch.dir);
-                ASSERT_EQ(sh(scratch.dir, "tar -xzf booklet-1.0.0.tar.gz").status, 0);
+                ASSERT_EQ(sh(scratch.dir, "tar -xzf booklet-" BOOKLET_VERSION ".tar.gz").status, 0);
                 Outcome const result = sh(scratch.dir, block.text, { "-u", "SOURCE_DATE_EPOCH" });
                 ASSERT_EQ(result.status, 0) << result.out << result.err;
                 EXPECT_NE(
-                    result.out.find("booklet-1.0.0.tar.gz: not rebuilt: only a clone makes it"),
+                    result.out.find("booklet-" BOOKLET_VERSION ".tar.gz: not rebuilt: only a clone makes it"),
                     std::string::npos)
                     << result.out;
-                for (char const* artefact : { "booklet-1.0.0-linux-x86_64.tar.gz",
-                         "booklet-1.0.0-linux-aarch64.tar.gz", "booklet-1.0.0-windows-x86_64.zip",
-                         "booklet_1.0.0_amd64.deb", "booklet-1.0.0-template.zip" })
+                for (char const* artefact : { "booklet-" BOOKLET_VERSION "-linux-x86_64.tar.gz",
+                         "booklet-" BOOKLET_VERSION "-linux-aarch64.tar.gz", "booklet-" BOOKLET_VERSION "-windows-x86_64.zip",
+                         "booklet_" BOOKLET_VERSION "_amd64.deb", "booklet-" BOOKLET_VERSION "-template.zip" })
                     EXPECT_NE(
                         result.out.find(std::string(artefact) + ": matches\n"), std::string::npos)
                         << result.out;

@@ -26,6 +26,8 @@
 # the other release checks take and compare their own with.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=script/lib/packages.sh
+. "$(dirname "$0")/../script/lib/packages.sh"
 what=$1
 work=$2/release-test
 v=$3
@@ -253,9 +255,7 @@ refused)
       PATH="$work/clang-first:$PATH"
   fi
   # A commit dated 2200, which no ZIP holds: the commit is named.
-  GIT_AUTHOR_DATE="@7258118400 +0000" GIT_COMMITTER_DATE="@7258118400 +0000" \
-    git -C "$c" -c user.name="booklet tests" -c user.email=booklet@example.org \
-    -c commit.gpgsign=false commit -q --allow-empty --no-verify -m "Dated 2200-01-01"
+  dated_commit "$c" 7258118400 "Dated 2200-01-01"
   release_refused "The last commit, $(git -C "$c" rev-parse HEAD), is dated 7258118400"
   # Paths that CMake cannot take, and one longer than gzip's names allow.
   long=$work/long
@@ -286,7 +286,7 @@ compare)
   cp -r "$ra" "$d/rebuilt"
   printf 'x' >>"$d/rebuilt/booklet-$v-template.zip"
   info=$d/published/booklet-$v.buildinfo
-  grep -q '^ gzip (= ' <<<"$(sed -n '/^Deciding-Build-Depends:/,/^[^ ]/p' "$info")" \
+  grep -q '^gzip ' <<<"$(buildinfo_packages Deciding-Build-Depends "$info")" \
     || fail "the buildinfo does not count gzip among the packages that decide the bytes"
   sed -i 's/^ gzip (= [^)]*)/ gzip (= 0.0-booklet-test)/; s/^ git (= [^)]*)/ git (= 0.0-booklet-test)/' "$info"
   if output=$(script/compare "$d/published" "$d/rebuilt"); then

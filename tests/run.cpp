@@ -187,15 +187,17 @@ bool in_ci()
     return ci != nullptr && *ci != '\0';
 }
 
-bool on_path(std::string const& program)
+std::string path_of(std::string const& program)
 {
     char const* path = std::getenv("PATH");
     std::istringstream dirs(path != nullptr ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');)
         if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0)
-            return true;
-    return false;
+            return (fs::path(dir) / program).string();
+    return "";
 }
+
+bool on_path(std::string const& program) { return !path_of(program).empty(); }
 
 std::string read_file(fs::path const& path)
 {

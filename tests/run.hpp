@@ -95,6 +95,8 @@ struct Ended {
 // for one signal to go, so that they overlap, and returns how each ended.
 std::vector<Ended> at_once(std::vector<std::string> const& argv, fs::path const& dir, int count);
 
+// Where a folder of PATH holds the program, as a shell finds it, or "".
+std::string path_of(std::string const& program);
 bool on_path(std::string const& program);
 std::string read_file(fs::path const& path);
 void write_file(fs::path const& path, std::string const& text);

@@ -49,15 +49,6 @@ struct Row {
 // program may be found.
 char const* const tools[] = { "dash", "dirname", "sed", "tr", "grep", "cat", "id", "apt-get" };
 
-std::string path_of(std::string const& tool)
-{
-    std::istringstream dirs(std::getenv("PATH"));
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((fs::path(dir) / tool).c_str(), X_OK) == 0)
-            return (fs::path(dir) / tool).string();
-    return tool;
-}
-
 class SetupScript : public testing::TestWithParam<Row> { };
 
 TEST_P(SetupScript, UnderDash)
@@ -71,18 +62,19 @@ TEST_P(SetupScript, UnderDash)
     fs::permissions(scratch.dir,
         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
             | fs::perms::others_read | fs::perms::others_exec);
-    fs::create_directories(scratch.dir / "script");
+    fs::create_directories(scratch.dir / "script/lib");
     fs::create_directories(scratch.dir / "bin");
     // Readable by the user it runs as, whatever the umask the checkout was made under.
-    for (char const* file : { "setup", "tex-packages" }) {
+    for (char const* file : { "setup", "tex-packages", "lib/packages.sh" }) {
         fs::copy_file(fs::path(SOURCE_DIR) / "script" / file, scratch.dir / "script" / file);
         fs::permissions(scratch.dir / "script" / file,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                 | fs::perms::others_read);
     }
-    fs::permissions(scratch.dir / "script",
-        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-            | fs::perms::others_read | fs::perms::others_exec);
+    for (char const* folder : { "script", "script/lib" })
+        fs::permissions(scratch.dir / folder,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(scratch.dir / "bin",
         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
             | fs::perms::others_read | fs::perms::others_exec);
@@ -114,8 +106,11 @@ TEST_P(SetupScript, UnderDash)
         // Only the tools the script needs, so that no sudo is on the path.
         NEED_TOOLS("dash", "apt-get");
         for (char const* tool : tools)
-            if (!fs::exists(scratch.dir / "bin" / tool))
-                fs::create_symlink(path_of(tool), scratch.dir / "bin" / tool);
+            if (!fs::exists(scratch.dir / "bin" / tool)) {
+                std::string const found = path_of(tool);
+                ASSERT_FALSE(found.empty()) << tool << " is not on the search path";
+                fs::create_symlink(found, scratch.dir / "bin" / tool);
+            }
         argv.push_back("PATH=" + (scratch.dir / "bin").string());
     } else if (row.dpkg_query != nullptr || row.apt_cache != nullptr || row.sudo == Sudo::Present) {
         argv.push_back("PATH=" + (scratch.dir / "bin").string() + ":" + std::getenv("PATH"));

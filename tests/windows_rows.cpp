@@ -7,7 +7,7 @@ std::vector<Row> windows_rows()
 {
     return {
         { "RunOnWindows", "docs/windows.md",
-            "C:\\Users\\me\\booklet-1.0.0-windows-x86_64\\booklet.exe", nullptr,
+            "C:\\Users\\me\\booklet-" BOOKLET_VERSION "-windows-x86_64\\booklet.exe", nullptr,
             "a Windows command: Windows/UnderWine.* runs booklet.exe under wine" },
     };
 }
