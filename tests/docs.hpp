@@ -136,7 +136,8 @@ inline void download(fs::path const& dir, std::string const& name)
 // The files a rebuilder starts from, downloaded into dir.
 inline void download_for_a_rebuild(fs::path const& dir)
 {
-    for (char const* file : { "SHA256SUMS", "booklet-" BOOKLET_VERSION ".buildinfo", "booklet-" BOOKLET_VERSION ".tar.gz" })
+    for (char const* file : { "SHA256SUMS", "booklet-" BOOKLET_VERSION ".buildinfo",
+             "booklet-" BOOKLET_VERSION ".tar.gz" })
         download(dir, file);
 }
 

@@ -10,6 +10,8 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=script/lib/packages.sh
 . "$(dirname "$0")/../script/lib/packages.sh"
+# shellcheck source=script/lib/release.sh
+. "$(dirname "$0")/../script/lib/release.sh"
 what=$1
 build=$2
 v=$3
@@ -34,18 +36,20 @@ released() { # name
 }
 # Makes a release artefact with its workflow preset, as a release is made:
 # without the caller's compilers, flags and clock, which a workflow by hand
-# takes. Prints its path. Usage: artefact PRESET NAME
+# takes. Prints its path. Usage: artefact PRESET
 artefact() {
+  local name
+  name=$(release_artefact "$1" "$v")
   local clone=$build/release-test/a
   [ -d "$clone" ] || fail "there is no $clone: the release test makes it"
   (cd "$clone" && env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="${TMPDIR:-/tmp}" \
     cmake --workflow --preset "$1" --fresh) \
     >"$scratch/workflow.log" 2>&1 \
     || { cat "$scratch/workflow.log" >&2; fail "cmake --workflow --preset $1 failed"; }
-  local made=$clone/build/$1/$2
-  [ -f "$made" ] || fail "the $1 workflow made no $2"
-  cmp "$made" "$(released "$2")" >&2 \
-    || fail "the $1 workflow's $2 is not the same bytes as the release's"
+  local made=$clone/build/$1/$name
+  [ -f "$made" ] || fail "the $1 workflow made no $name"
+  cmp "$made" "$(released "$name")" >&2 \
+    || fail "the $1 workflow's $name is not the same bytes as the release's"
   echo "$made"
 }
 # The one folder an archive unpacked into.
@@ -107,7 +111,7 @@ install)
   ;;
 deb)
   need dpkg-shlibdeps lintian
-  deb=$(artefact deb "booklet_${v}_amd64.deb")
+  deb=$(artefact deb)
   contents=$(dpkg-deb -c "$deb")
   for file in ./usr/bin/booklet ./usr/share/man/man1/booklet.1.gz \
     ./usr/share/doc/booklet/copyright ./usr/share/doc/booklet/changelog.gz; do
@@ -145,12 +149,12 @@ deb)
     (cd "$scratch/user/tree" && setpriv --reuid=65534 --regid=65534 --clear-groups \
       env -i PATH="$PATH" HOME="$scratch/user" TMPDIR="$scratch/user" cmake --workflow --preset deb) \
       >"$scratch/user.log" 2>&1 || { cat "$scratch/user.log" >&2; fail "the deb workflow fails as an ordinary user"; }
-    cmp "$scratch/user/tree/build/deb/booklet_${v}_amd64.deb" "$deb" >&2 \
+    cmp "$scratch/user/tree/build/deb/${deb##*/}" "$deb" >&2 \
       || fail "the Debian package built by an ordinary user is not the release's bytes"
   fi
   ;;
 linux)
-  tar -C "$scratch" -xzf "$(artefact linux "booklet-$v-linux-x86_64.tar.gz")"
+  tar -C "$scratch" -xzf "$(artefact linux)"
   tree=$(unpacked)
   [ -f "$tree/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
   linked_statically "$tree/bin/booklet" || fail "bin/booklet needs a dynamic loader"
@@ -158,7 +162,7 @@ linux)
   ;;
 linux-aarch64)
   need qemu-aarch64-static
-  tar -C "$scratch" -xzf "$(artefact linux-aarch64 "booklet-$v-linux-aarch64.tar.gz")"
+  tar -C "$scratch" -xzf "$(artefact linux-aarch64)"
   tree=$(unpacked)
   [ -f "$tree/share/man/man1/booklet.1" ] || fail "the archive has no share/man/man1/booklet.1"
   readelf -h "$tree/bin/booklet" | grep 'Machine: *AArch64' >/dev/null || fail "bin/booklet is not for aarch64"
@@ -167,7 +171,7 @@ linux-aarch64)
   ;;
 windows)
   need x86_64-w64-mingw32-objdump groff unzip
-  unzip -q "$(artefact windows "booklet-$v-windows-x86_64.zip")" -d "$scratch"
+  unzip -q "$(artefact windows)" -d "$scratch"
   tree=$(unpacked)
   texts="README.txt guide.txt windows.txt LICENSE.txt booklet.txt examples/winter-invitational.tex
     examples/figure.tex examples/latexmkrc"
@@ -223,15 +227,16 @@ source)
     dir=$(dirname "$dir")
     [ ! -e "$dir/.git" ] || skip "$dir/.git is above the temporary folder"
   done
-  tar -xzf "$(released "booklet-$v.tar.gz")" -C "$scratch"
-  chmod -R a-w "$scratch/booklet-$v"
+  source_archive=$(release_artefact source "$v")
+  tar -xzf "$(released "$source_archive")" -C "$scratch"
+  chmod -R a-w "$scratch/${source_archive%.tar.gz}"
   trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
   mkdir "$scratch/user"
   chown 65534:65534 "$scratch/user"
   (cd "$scratch/user" && setpriv --reuid=65534 --regid=65534 --clear-groups \
     env -u CI -u SOURCE_DATE_EPOCH HOME="$scratch/user" sh -c \
     'cmake -S "$1" -B build && cmake --build build && cmake --install build --strip --prefix stage' \
-    sh "$scratch/booklet-$v") >"$scratch/build.log" 2>&1 \
+    sh "$scratch/${source_archive%.tar.gz}") >"$scratch/build.log" 2>&1 \
     || { cat "$scratch/build.log" >&2; fail "the packager's build failed"; }
   ! grep -q "the time stamps are today's" "$scratch/build.log" || fail "the build found no clock"
   page=$scratch/user/stage/share/man/man1/booklet.1
@@ -241,7 +246,7 @@ source)
   ;;
 template)
   # The pair at the top of the ZIP, as the program writes it, and nothing else.
-  zip=$(released "booklet-$v-template.zip")
+  zip=$(released "$(release_artefact template "$v")")
   [ "$(unzip -Z1 "$zip" | tr '\n' ' ')" = "yea.tex contest.sty " ] \
     || fail "the template ZIP holds $(unzip -Z1 "$zip" | tr '\n' ' ')"
   for file in yea.tex contest.sty; do
@@ -250,7 +255,7 @@ template)
   done
   ;;
 buildinfo)
-  info=$(released "booklet-$v.buildinfo")
+  info=$(released "$(release_buildinfo "$v")")
   head=$(git -C "$build/release-test/a" rev-parse HEAD)
   grep -qx "Commit: $head" "$info" || fail "the buildinfo does not give the commit $head"
   grep -qx "Source-Date-Epoch: $dated_epoch" "$info" || fail "the buildinfo does not give the clock"
@@ -281,9 +286,13 @@ buildinfo)
   ! grep -q '^Build-Debian-Version:' "$info" || fail "the buildinfo still gives a Build-Debian-Version"
   # Each tool that ran, at the file that ran, from the package named.
   tools=$(sed -n '/^Build-Tools:/,/^[^ ]/ { /^ /p }' "$info")
-  for tool in "linux c++" "linux as" "linux ld" "linux-aarch64 c++" "windows c++" "deb strip" \
-    "all cmake" "all gzip" "all objdump" "all dpkg-gencontrol" "all dpkg-deb"; do
-    grep -q "^ $tool /" <<<"$tools" || fail "the buildinfo does not say which $tool ran: $tools"
+  for preset in $(release_artefacts "$v" | awk '$1 != "source" && $1 != "template" { print $1 }'); do
+    for tool in c++ $release_compiler_programs strip; do
+      grep -q "^ $preset $tool /" <<<"$tools" || fail "the buildinfo does not say which $preset $tool ran: $tools"
+    done
+  done
+  for tool in $release_archive_tools; do
+    grep -q "^ all $tool /" <<<"$tools" || fail "the buildinfo does not say which $tool ran: $tools"
   done
   while read -r preset tool path package; do
     [ -f "$path" ] || fail "the buildinfo's $preset $tool, $path, is not a file"

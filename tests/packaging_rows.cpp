@@ -38,7 +38,8 @@ std::vector<Row> packaging_rows()
             },
             nullptr, true },
         { "BuildAsAPackager", "docs/packaging.md",
-            "sha256sum -c --ignore-missing SHA256SUMS\ntar -xzf booklet-" BOOKLET_VERSION ".tar.gz", nullptr,
+            "sha256sum -c --ignore-missing SHA256SUMS\ntar -xzf booklet-" BOOKLET_VERSION ".tar.gz",
+            nullptr,
             "it runs this whole suite from the source archive; "
             "Release.SourceArchiveBuildsReadOnlyAsAnotherUser builds that archive as a packager does" },
     };

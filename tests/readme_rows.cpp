@@ -7,7 +7,8 @@ std::vector<Row> readme_rows()
 {
     return {
         { "UnpackOnANewAccount", "README.md",
-            "mkdir -p ~/.local && tar -xzf booklet-" BOOKLET_VERSION "-linux-x86_64.tar.gz --strip-components=1 -C "
+            "mkdir -p ~/.local && tar -xzf booklet-" BOOKLET_VERSION
+            "-linux-x86_64.tar.gz --strip-components=1 -C "
             "~/.local",
             [](Block const& block) {
                 NEED_RELEASE();
@@ -21,7 +22,8 @@ std::vector<Row> readme_rows()
                 EXPECT_TRUE(fs::exists(scratch.dir / "home/.local/share/man/man1/booklet.1"));
             },
             nullptr, true },
-        { "InstallTheDebianPackage", "README.md", "apt-get install ./booklet_" BOOKLET_VERSION "_amd64.deb",
+        { "InstallTheDebianPackage", "README.md",
+            "apt-get install ./booklet_" BOOKLET_VERSION "_amd64.deb",
             [](Block const& block) {
                 NEED_RELEASE();
                 Scratch scratch;

@@ -17,7 +17,8 @@ std::vector<Row> release_rows()
                 Outcome const result = sh(scratch.dir / "tree", block.text,
                     { "APT_CONFIG=" + (scratch.dir / "apt.conf").string() });
                 EXPECT_EQ(result.status, 0) << result.out << result.err;
-                EXPECT_TRUE(fs::exists(scratch.dir / "tree/build/deb/booklet_" BOOKLET_VERSION "_amd64.deb"));
+                EXPECT_TRUE(fs::exists(
+                    scratch.dir / "tree/build/deb/booklet_" BOOKLET_VERSION "_amd64.deb"));
                 // The package alone: none of the TeX it recommends.
                 EXPECT_EQ(result.out.find("Inst texlive"), std::string::npos) << result.out;
             },
@@ -26,7 +27,8 @@ std::vector<Row> release_rows()
             "Release.TwoBuildsOfOneCommitAreTheSameBytes runs it in clones, as a maintainer does" },
         // The published files alone, as a rebuilder downloads them.
         { "RebuildCheckAndUnpack", "docs/release.md",
-            "sha256sum -c --ignore-missing SHA256SUMS && tar -xzf booklet-" BOOKLET_VERSION ".tar.gz",
+            "sha256sum -c --ignore-missing SHA256SUMS && tar -xzf booklet-" BOOKLET_VERSION
+            ".tar.gz",
             [](Block const& block) {
                 NEED_RELEASE();
                 Scratch scratch;
@@ -34,7 +36,8 @@ std::vector<Row> release_rows()
                 Outcome const result = sh(scratch.dir, block.text);
                 EXPECT_EQ(result.status, 0) << result.out << result.err;
                 EXPECT_EQ(result.out, "booklet-" BOOKLET_VERSION ".tar.gz: OK\n");
-                EXPECT_TRUE(fs::exists(scratch.dir / "booklet-" BOOKLET_VERSION "/script/rebuild-tools"));
+                EXPECT_TRUE(
+                    fs::exists(scratch.dir / "booklet-" BOOKLET_VERSION "/script/rebuild-tools"));
             },
             nullptr, true },
         // Against the archive alone, as on a fresh machine: apt plans from an
@@ -42,7 +45,8 @@ std::vector<Row> release_rows()
         // package lists offer; and a version they do not offer is named, with
         // the archive's installed in its place.
         { "RebuildTools", "docs/release.md",
-            "booklet-" BOOKLET_VERSION "/script/rebuild-tools booklet-" BOOKLET_VERSION ".buildinfo",
+            "booklet-" BOOKLET_VERSION "/script/rebuild-tools booklet-" BOOKLET_VERSION
+            ".buildinfo",
             [](Block const& block) {
                 NEED_RELEASE();
                 NEED_TOOLS("apt-get");
@@ -63,7 +67,8 @@ std::vector<Row> release_rows()
                         + (scratch.dir / "status").string() + "\";\n");
                 std::vector<std::string> const simulated { "APT_CONFIG="
                     + (scratch.dir / "apt.conf").string() };
-                std::string const info = read_file(scratch.dir / "booklet-" BOOKLET_VERSION ".buildinfo");
+                std::string const info
+                    = read_file(scratch.dir / "booklet-" BOOKLET_VERSION ".buildinfo");
                 // The field as the scripts read it (script/lib/packages.sh).
                 Outcome const pins = sh(scratch.dir,
                     ". \"$LIB\" && buildinfo_packages Deciding-Build-Depends booklet-" BOOKLET_VERSION
@@ -101,7 +106,8 @@ std::vector<Row> release_rows()
         // The rebuild from the published source archive, compared with what was
         // published: every artefact it makes matches.
         { "RebuildAndCompare", "docs/release.md",
-            "(cd booklet-" BOOKLET_VERSION " && script/release) && booklet-" BOOKLET_VERSION "/script/compare .",
+            "(cd booklet-" BOOKLET_VERSION " && script/release) && booklet-" BOOKLET_VERSION
+            "/script/compare .",
             [](Block const& block) {
                 NEED_RELEASE();
                 Scratch scratch;
@@ -109,16 +115,21 @@ std::vector<Row> release_rows()
                 ASSERT_EQ(sh(scratch.dir, "tar -xzf booklet-" BOOKLET_VERSION ".tar.gz").status, 0);
                 Outcome const result = sh(scratch.dir, block.text, { "-u", "SOURCE_DATE_EPOCH" });
                 ASSERT_EQ(result.status, 0) << result.out << result.err;
-                EXPECT_NE(
-                    result.out.find("booklet-" BOOKLET_VERSION ".tar.gz: not rebuilt: only a clone makes it"),
+                EXPECT_NE(result.out.find("booklet-" BOOKLET_VERSION
+                                          ".tar.gz: not rebuilt: only a clone makes it"),
                     std::string::npos)
                     << result.out;
-                for (char const* artefact : { "booklet-" BOOKLET_VERSION "-linux-x86_64.tar.gz",
-                         "booklet-" BOOKLET_VERSION "-linux-aarch64.tar.gz", "booklet-" BOOKLET_VERSION "-windows-x86_64.zip",
-                         "booklet_" BOOKLET_VERSION "_amd64.deb", "booklet-" BOOKLET_VERSION "-template.zip" })
-                    EXPECT_NE(
-                        result.out.find(std::string(artefact) + ": matches\n"), std::string::npos)
-                        << result.out;
+                // Every artefact that the published list names, but the source
+                // archive itself.
+                std::istringstream sums(read_file(scratch.dir / "SHA256SUMS"));
+                int count = 0;
+                for (std::string sum, artefact; sums >> sum >> artefact;)
+                    if (artefact != "booklet-" BOOKLET_VERSION ".tar.gz") {
+                        ++count;
+                        EXPECT_NE(result.out.find(artefact + ": matches\n"), std::string::npos)
+                            << result.out;
+                    }
+                EXPECT_EQ(count, 5) << read_file(scratch.dir / "SHA256SUMS");
             },
             nullptr, true },
     };

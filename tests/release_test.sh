@@ -28,9 +28,15 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 # shellcheck source=script/lib/packages.sh
 . "$(dirname "$0")/../script/lib/packages.sh"
+# shellcheck source=script/lib/release.sh
+. "$(dirname "$0")/../script/lib/release.sh"
 what=$1
 work=$2/release-test
 v=$3
+# The release's files, by the names it publishes them under.
+linux=$(release_artefact linux "$v") deb=$(release_artefact deb "$v")
+source_archive=$(release_artefact source "$v") template=$(release_artefact template "$v")
+buildinfo=$(release_buildinfo "$v")
 top=$(pwd)
 
 need_git_checkout "$top"
@@ -168,11 +174,9 @@ twice)
     ZIPOPT=-0 DPKG_DEB_COMPRESSOR_TYPE=xz CXXFLAGS=-O0 LDFLAGS=-Wl,--build-id=sha1 HOME="$home"
   ra=$a/build/release rb=$b/build/release
   [ "$(ls "$ra")" = "$(ls "$rb")" ] || fail "the releases hold different files: $(ls "$ra") against $(ls "$rb")"
-  artefacts="booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz
-    booklet-$v-windows-x86_64.zip booklet_${v}_amd64.deb booklet-$v.tar.gz
-    booklet-$v-template.zip"
+  artefacts=$(release_artefacts "$v" | cut -d' ' -f2)
   # shellcheck disable=SC2086 # one word a file
-  for artefact in $artefacts booklet-$v.buildinfo SHA256SUMS; do
+  for artefact in $artefacts $buildinfo SHA256SUMS; do
     [ -f "$ra/$artefact" ] || fail "the release has no $artefact"
   done
   made=()
@@ -181,12 +185,12 @@ twice)
   done
   same_bytes "$ra" "$rb" "${made[@]}" || fail "two builds of one commit differ"
   # The buildinfo too, but for the day it was made.
-  diff <(grep -v '^Build-Date: ' "$ra/booklet-$v.buildinfo") <(grep -v '^Build-Date: ' "$rb/booklet-$v.buildinfo") >&2 \
+  diff <(grep -v '^Build-Date: ' "$ra/$buildinfo") <(grep -v '^Build-Date: ' "$rb/$buildinfo") >&2 \
     || fail "two builds of one commit have different buildinfos"
   (cd "$ra" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails"
   # shellcheck disable=SC2086 # one word a file
   [ "$(awk '{ print $2 }' "$ra/SHA256SUMS")" = "$(printf '%s\n' $artefacts | LC_ALL=C sort)" ] \
-    || fail "SHA256SUMS does not list the six artefacts: $(cat "$ra/SHA256SUMS")"
+    || fail "SHA256SUMS does not list the artefacts that script/lib/release.sh names: $(cat "$ra/SHA256SUMS")"
   times_are "$ra" "$dated_epoch"
   # The Debian package from that path by hand. A workflow by hand takes the
   # caller's compilers and flags, so it runs with none, whatever the test's
@@ -202,11 +206,11 @@ twice)
     DPKG_ADMINDIR="$work/no-packages" DPKG_ROOT="$work/no-packages" CC=aarch64-linux-gnu-gcc \
     cmake --workflow --preset deb --fresh) >"$work/deb.log" 2>&1 \
     || { cat "$work/deb.log" >&2; fail "the deb workflow failed from $b"; }
-  cmp -s "$b/build/deb/booklet_${v}_amd64.deb" "$rb/booklet_${v}_amd64.deb" \
+  cmp -s "$b/build/deb/$deb" "$rb/$deb" \
     || fail "the deb workflow by hand is not the release's bytes: $(first_difference \
-      "$b/build/deb/booklet_${v}_amd64.deb" "$rb/booklet_${v}_amd64.deb" "booklet_${v}_amd64.deb")"
+      "$b/build/deb/$deb" "$rb/$deb" "$deb")"
   # Not a folder of the Debian package but 0755, whatever the umask.
-  modes=$(dpkg-deb -c "$rb/booklet_${v}_amd64.deb" | awk '/^d/ && $1 != "drwxr-xr-x"')
+  modes=$(dpkg-deb -c "$rb/$deb" | awk '/^d/ && $1 != "drwxr-xr-x"')
   [ -z "$modes" ] || fail "the Debian package has folders that are not 0755: $modes"
   ;;
 epoch)
@@ -275,7 +279,7 @@ compare)
   d=$(mktemp -d)
   trap 'rm -rf "$d"' EXIT
   mkdir "$d/published"
-  cp "$ra/SHA256SUMS" "$ra"/booklet-$v.buildinfo "$d/published/"
+  cp "$ra/SHA256SUMS" "$ra/$buildinfo" "$d/published/"
   output=$(script/compare "$d/published" "$ra") || fail "script/compare finds a difference in the release itself: $output"
   for artefact in $(awk '{ print $2 }' "$ra/SHA256SUMS"); do
     grep -qxF "$artefact: matches" <<<"$output" || fail "script/compare does not say that $artefact matches: $output"
@@ -284,16 +288,16 @@ compare)
   # into the bytes, and whose git, which only runs the tools, are
   # others: gzip is named first, among the packages that decide the bytes.
   cp -r "$ra" "$d/rebuilt"
-  printf 'x' >>"$d/rebuilt/booklet-$v-template.zip"
-  info=$d/published/booklet-$v.buildinfo
+  printf 'x' >>"$d/rebuilt/$template"
+  info=$d/published/$buildinfo
   grep -q '^gzip ' <<<"$(buildinfo_packages Deciding-Build-Depends "$info")" \
     || fail "the buildinfo does not count gzip among the packages that decide the bytes"
   sed -i 's/^ gzip (= [^)]*)/ gzip (= 0.0-booklet-test)/; s/^ git (= [^)]*)/ git (= 0.0-booklet-test)/' "$info"
   if output=$(script/compare "$d/published" "$d/rebuilt"); then
     fail "script/compare passes an artefact changed by hand: $output"
   fi
-  grep -qxF "booklet-$v-template.zip: differs" <<<"$output" || fail "script/compare does not name the changed artefact: $output"
-  grep -qxF "booklet-$v-linux-x86_64.tar.gz: matches" <<<"$output" || fail "script/compare does not say what matches: $output"
+  grep -qxF "$template: differs" <<<"$output" || fail "script/compare does not name the changed artefact: $output"
+  grep -qxF "$linux: matches" <<<"$output" || fail "script/compare does not say what matches: $output"
   deciding=$(sed -n '/whose files go into the bytes, differ here:$/,/^script\/compare:/p' <<<"$output")
   grep -qF "gzip: 0.0-booklet-test in the buildinfo, $(dpkg-query -W -f='${Version}' gzip) here" <<<"$deciding" \
     || fail "script/compare does not name gzip among the packages that decide the bytes: $output"
@@ -312,7 +316,7 @@ compare)
     OneLeftOut) sed '1d' "$ra/SHA256SUMS" ;;
     esac
   }
-  cp "$ra"/booklet-$v.buildinfo "$d/published/"
+  cp "$ra/$buildinfo" "$d/published/"
   mkdir "$d/downloads" # where sha256sum -c reads the same list
   cp "$ra"/* "$d/downloads/"
   for form in NoFinalLineEnding WindowsLineEndings BinaryMarks Empty NotAList OneLeftOut; do
@@ -343,27 +347,27 @@ from-source)
   ra=$work/a/build/release
   d=$(mktemp -d)
   trap 'rm -rf "$d"' EXIT
-  tar -xzf "$ra"/booklet-$v.tar.gz -C "$d"
-  release_in "$d/booklet-$v" 027
-  grep -q 'no git history here, so no source archive' "$d/booklet-$v/release.log" \
+  tar -xzf "$ra/$source_archive" -C "$d"
+  release_in "$d/${source_archive%.tar.gz}" 027
+  grep -q 'no git history here, so no source archive' "$d/${source_archive%.tar.gz}/release.log" \
     || fail "script/release does not say why it makes no source archive"
-  rd=$d/booklet-$v/build/release
-  [ ! -e "$rd/booklet-$v.tar.gz" ] || fail "a source archive was made without a git history"
-  same_bytes "$ra" "$rd" booklet-$v-linux-x86_64.tar.gz booklet-$v-linux-aarch64.tar.gz \
-    booklet-$v-windows-x86_64.zip booklet_${v}_amd64.deb booklet-$v-template.zip \
+  rd=$d/${source_archive%.tar.gz}/build/release
+  [ ! -e "$rd/$source_archive" ] || fail "a source archive was made without a git history"
+  # shellcheck disable=SC2046 # one word a file
+  same_bytes "$ra" "$rd" $(release_artefacts "$v" | awk '$1 != "source" { print $2 }') \
     || fail "the source archive does not rebuild the clone's artefacts"
   # The same buildinfo, but for the source archive's checksum, which only the
   # clone has, and the day.
-  diff <(grep -v -e " booklet-$v\.tar\.gz\$" -e '^Build-Date: ' "$ra/booklet-$v.buildinfo") \
-    <(grep -v '^Build-Date: ' "$rd/booklet-$v.buildinfo") >&2 \
+  diff <(grep -v -F -e " $source_archive" -e 'Build-Date: ' "$ra/$buildinfo") \
+    <(grep -v '^Build-Date: ' "$rd/$buildinfo") >&2 \
     || fail "the source archive's buildinfo differs from the clone's"
   # As a rebuilder compares, against what was published: every artefact it
   # could make matches, and the source archive is said not to be rebuilt.
   mkdir "$d/published"
-  cp "$ra/SHA256SUMS" "$ra/booklet-$v.buildinfo" "$d/published/"
-  output=$("$d/booklet-$v/script/compare" "$d/published") \
+  cp "$ra/SHA256SUMS" "$ra/$buildinfo" "$d/published/"
+  output=$("$d/${source_archive%.tar.gz}/script/compare" "$d/published") \
     || fail "script/compare fails the rebuild from the source archive: $output"
-  grep -qxF "booklet-$v.tar.gz: not rebuilt: only a clone makes it, and a rebuild from it starts from the published file, which sha256sum -c checks" <<<"$output" \
+  grep -qxF "$source_archive: not rebuilt: only a clone makes it, and a rebuild from it starts from the published file, which sha256sum -c checks" <<<"$output" \
     || fail "script/compare does not say why the source archive is not rebuilt: $output"
   ;;
 autocrlf)

@@ -197,7 +197,10 @@ std::string path_of(std::string const& program)
     return "";
 }
 
-bool on_path(std::string const& program) { return !path_of(program).empty(); }
+bool on_path(std::string const& program)
+{
+    return !path_of(program).empty();
+}
 
 std::string read_file(fs::path const& path)
 {
