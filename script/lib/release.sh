@@ -1,4 +1,4 @@
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2034 # the lists are read by the scripts that source this
 # What a release is made of, in one place: the artefacts it publishes and the
 # tools that it records in its buildinfo. Sourced by script/release and by the
 # tests that check what it made. Written for any POSIX shell, as script/setup
