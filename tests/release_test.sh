@@ -378,8 +378,9 @@ autocrlf)
   git -c core.autocrlf=true clone -q "$top" "$d/clone"
   crlf=$(cd "$d/clone" && grep -rlI $'\r$' script .ci cmake tests/*.sh CMakeLists.txt CMakePresets.json || true)
   [ -z "$crlf" ] || fail "a clone made with core.autocrlf=true has CRLF in: $crlf"
-  for script in "$d/clone"/script/*; do
-    [ -x "$script" ] || continue
+  # Each script, and each library that the scripts source.
+  for script in "$d/clone"/script/* "$d/clone"/script/lib/*.sh; do
+    case $script in */script/lib/*.sh) ;; *) [ -f "$script" ] && [ -x "$script" ] || continue ;; esac
     sh -n "$script" || fail "${script##*/} does not parse in a clone made with core.autocrlf=true"
   done
   output=$(sh "$d/clone/script/setup" --list build) || fail "script/setup --list fails there: $output"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
