@@ -220,9 +220,9 @@ epoch)
   # The man page is dated by the same clock: 1700000000 is 2023-11-14.
   # Read whole before it is searched: grep -q would stop reading at the first
   # match, and tar, killed by SIGPIPE, would fail the pipeline.
-  page=$(tar -xOf "$c"/build/release/booklet-*-linux-x86_64.tar.gz --wildcards '*/booklet.1')
+  page=$(tar -xOf "$c/build/release/$linux" --wildcards '*/booklet.1')
   grep -q '^\.TH BOOKLET 1 2023-11-14 ' <<<"$page" || fail "the man page is not dated 2023-11-14"
-  grep -qx 'Source-Date-Epoch: 1700000000' "$c"/build/release/*.buildinfo \
+  grep -qx 'Source-Date-Epoch: 1700000000' "$c/build/release/$buildinfo" \
     || fail "the buildinfo does not give the caller's SOURCE_DATE_EPOCH"
   rm -rf "$c"
   ;;
