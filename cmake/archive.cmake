@@ -2,7 +2,7 @@
 # same bytes: members sorted by name, owned by 0:0, with modes rwxr-xr-x for
 # folders and programs and rw-r--r-- for the rest, every time
 # SOURCE_DATE_EPOCH, and no name or time in the compressor's header. The one
-# writer of every archive of the release:
+# writer of the release's .tar.gz and .zip archives:
 #   - as cpack's External package script, the install tree that cpack staged,
 #     one folder, into the .tar.gz or .zip of CPACK_BOOKLET_ARCHIVE;
 #   - as a script, for script/release (the source archive, the template ZIP):
