@@ -5,23 +5,24 @@
 # run's ctest process, which is the parent of this script and of every test
 # (tests/windows_test.cpp). So two runs at once, in one build folder or in
 # two, each have a prefix of their own, and the tests find theirs with no
-# path compiled in. A run's folder holds the prefix (prefix/), the private
-# runtime folder that wine asks for (runtime/, XDG_RUNTIME_DIR, mode 0700:
-# without one, wine 10 writes a complaint into the standard error that the
-# tests read as booklet's), and the start of its ctest (started), which
-# tells the folder of a run that has ended from one that goes on under a
-# process number used again.
+# path compiled in. A run's folder holds all that wine keeps of the run: the
+# prefix (prefix/); the private runtime folder that wine asks for (runtime/,
+# XDG_RUNTIME_DIR, mode 0700: without one, wine 10 writes a complaint into
+# the standard error that the tests read as booklet's); the temporary folder
+# (tmp/, TMPDIR), where Debian's wine makes a folder wine-XXXXXX for the
+# server's socket, which a prefix's server can be found by only while TMPDIR
+# is the same; and the start of its ctest (started), which tells the folder
+# of a run that has ended from one that goes on under a process number used
+# again.
 #
 # The prefix's server stays up until the prefix is removed: one that leaves
 # once its last program has ended races with a program that starts at that
 # moment, which then fails with status 1 ("wine client error: recvmsg:
 # Connection reset by peer"), as one run in a few thousand did. So it is
-# stopped, and waited for, before its prefix is removed: a server whose
-# prefix is removed under it runs on where nothing finds it, and a file that
-# a program of its holds is no longer held for the programs of the next
-# prefix. Debian's wine keeps the server's socket in a folder of its own in
-# the temporary directory (wine-XXXXXX), which the prefix's file
-# "wineserver" names; it goes with the prefix.
+# stopped, and waited for, before its run's folder is removed: a server
+# whose prefix is removed under it runs on where nothing finds it, and a
+# file that a program of its holds is no longer held for the programs of the
+# next prefix.
 #
 # make first removes the prefix of this run, made already where ctest
 # --repeat makes it again, and those of runs that have ended, cut short
@@ -43,18 +44,18 @@ started() { # process number
   echo "${stat[19]}"
 }
 
-# Stops the server of a run's prefix, waits for it, and removes the prefix
-# with the server's folder.
+# The environment of wine in a run's folder.
+in_run() { # run's folder, command...
+  WINEPREFIX=$1/prefix XDG_RUNTIME_DIR=$1/runtime TMPDIR=$1/tmp "${@:2}"
+}
+
+# Stops the server of a run's prefix, waits for it, and removes the run's
+# folder.
 remove() { # run's folder
-  local server=""
-  if [ -d "$1/prefix" ] && [ -d "$1/runtime" ]; then
-    WINEPREFIX=$1/prefix XDG_RUNTIME_DIR=$1/runtime wineserver --kill 2>/dev/null || true
-    WINEPREFIX=$1/prefix XDG_RUNTIME_DIR=$1/runtime wineserver --wait 2>/dev/null || true
-    [ ! -f "$1/prefix/wineserver" ] || server=$(cat "$1/prefix/wineserver")
+  if [ -d "$1/prefix" ]; then
+    in_run "$1" wineserver --kill 2>/dev/null || true
+    in_run "$1" wineserver --wait 2>/dev/null || true
   fi
-  case $server in
-  wine-??????) rm -rf "${TMPDIR:-/tmp}/$server" ;;
-  esac
   rm -rf "$1"
 }
 
@@ -74,13 +75,12 @@ make)
       remove "$folder"
     fi
   done
-  mkdir -m 0700 "$run" "$run/runtime"
+  mkdir -m 0700 "$run" "$run/runtime" "$run/tmp"
   started $PPID >"$run/started"
   exec 9<&-
-  export WINEPREFIX=$run/prefix XDG_RUNTIME_DIR=$run/runtime
-  wineboot --init >/dev/null 2>&1
-  wineserver --wait
-  wineserver --persistent </dev/null >/dev/null 2>&1
+  in_run "$run" wineboot --init </dev/null >/dev/null 2>&1
+  in_run "$run" wineserver --wait
+  in_run "$run" wineserver --persistent </dev/null >/dev/null 2>&1
   ;;
 remove)
   remove "$run"
