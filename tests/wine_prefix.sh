@@ -72,6 +72,17 @@ make)
     [ -d "$folder" ] || continue
     mine=$(cat "$folder/started" 2>/dev/null || true)
     if [ "$folder" = "$run" ] || [ -z "$mine" ] || [ "$(started "${folder##*/}")" != "$mine" ]; then
+      # A test of a run cut short may still be running, and its wine makes
+      # a missing prefix again (in a folder that is still there), so the
+      # folder is moved out of its way before its server is stopped.
+      case $folder in
+      *-ended) ;;
+      *)
+        [ ! -d "$folder-ended" ] || remove "$folder-ended"
+        mv "$folder" "$folder-ended"
+        folder=$folder-ended
+        ;;
+      esac
       remove "$folder"
     fi
   done
