@@ -15,13 +15,15 @@
 
 namespace {
 
-// The folder of the wine prefix made for this run, which ctest names in
-// BOOKLET_WINE (tests/wine_prefix.sh); empty where it names none.
-fs::path wine_folder()
-{
-    char const* folder = std::getenv("BOOKLET_WINE");
-    return folder != nullptr ? folder : "";
-}
+// The folder of this run's wine prefix: the one named after the run's ctest,
+// this program's parent, in the folder that ctest names in BOOKLET_WINE
+// (tests/wine_prefix.sh); empty where it names none. Taken as the program
+// starts: one whose ctest is cut short goes on with another parent.
+fs::path const wine_run = [] {
+    char const* prefixes = std::getenv("BOOKLET_WINE");
+    return prefixes != nullptr && *prefixes != '\0' ? fs::path(prefixes) / std::to_string(getppid())
+                                                    : fs::path();
+}();
 
 // Skips where there is no Windows build, no wine or no prefix made for the
 // run; fails in CI.
@@ -29,21 +31,23 @@ fs::path wine_folder()
     NEED_TOOLS("wine", "setarch");                                                                 \
     if (std::string(BOOKLET_EXE).empty() || !fs::exists(BOOKLET_EXE))                              \
         SKIP_OR_FAIL("there is no Windows build (it needs x86_64-w64-mingw32-g++)");               \
-    if (wine_folder().empty() || !fs::is_directory(wine_folder() / "prefix"))                      \
-        SKIP_OR_FAIL("there is no wine prefix in BOOKLET_WINE: under ctest, "                      \
+    if (wine_run.empty() || !fs::is_directory(wine_run / "prefix"))                                \
+        SKIP_OR_FAIL("there is no wine prefix for this run in BOOKLET_WINE: under ctest, "         \
                      "Windows.MakeWinePrefix makes it");
 
 // What starts a Windows program in the prefix made for this run, with its
-// private runtime folder and wine's own diagnostics off, so that standard
-// error is the program's alone. Without address randomisation: now and then
-// wine cannot map its shared data where randomisation put something else,
-// and the program never starts (status 1, "failed to map the shared user
-// data"), once in a few thousand runs.
+// private runtime folder and its temporary folder, where its server is
+// found, and wine's own diagnostics off, so that standard error is the
+// program's alone. Without address randomisation: now and then wine cannot
+// map its shared data where randomisation put something else, and the
+// program never starts (status 1, "failed to map the shared user data"),
+// once in a few thousand runs.
 std::vector<std::string> wine(std::string const& program)
 {
-    return { "env", "WINEPREFIX=" + (wine_folder() / "prefix").string(),
-        "XDG_RUNTIME_DIR=" + (wine_folder() / "runtime").string(), "WINEDEBUG=-all", "setarch",
-        "-R", "wine", program };
+    return { "env", "WINEPREFIX=" + (wine_run / "prefix").string(),
+        "XDG_RUNTIME_DIR=" + (wine_run / "runtime").string(),
+        "TMPDIR=" + (wine_run / "tmp").string(), "WINEDEBUG=-all", "setarch", "-R", "wine",
+        program };
 }
 
 Outcome run_exe(fs::path const& dir, std::vector<std::string> const& args = {})

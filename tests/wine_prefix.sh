@@ -1,53 +1,99 @@
 #!/usr/bin/env bash
-# Makes the wine prefix that the Windows tests of one build folder share, or
-# removes it. BOOKLET_WINE, which ctest sets for this script and for each
-# Windows test, names the folder that holds the prefix (prefix/) and the
-# private runtime folder that wine asks for (runtime/, XDG_RUNTIME_DIR, mode
-# 0700): without one, wine 10 writes a complaint into the standard error that
-# the tests read as booklet's.
+# Makes the wine prefix of one ctest run, or removes it. ctest sets
+# BOOKLET_WINE, for this script and for each Windows test, to the build
+# folder's folder of prefixes; each run's is the folder in it named after the
+# run's ctest process, which is the parent of this script and of every test
+# (tests/windows_test.cpp). So two runs at once, in one build folder or in
+# two, each have a prefix of their own, and the tests find theirs with no
+# path compiled in. A run's folder holds all that wine keeps of the run: the
+# prefix (prefix/); the private runtime folder that wine asks for (runtime/,
+# XDG_RUNTIME_DIR, mode 0700: without one, wine 10 writes a complaint into
+# the standard error that the tests read as booklet's); the temporary folder
+# (tmp/, TMPDIR), where Debian's wine makes a folder wine-XXXXXX for the
+# server's socket, which a prefix's server can be found by only while TMPDIR
+# is the same; and the start of its ctest (started), which tells the folder
+# of a run that has ended from one that goes on under a process number used
+# again.
 #
 # The prefix's server stays up until the prefix is removed: one that leaves
 # once its last program has ended races with a program that starts at that
 # moment, which then fails with status 1 ("wine client error: recvmsg:
-# Connection reset by peer"), as one run in a few thousand did. So both make
-# and remove first stop the server of a prefix already there (left by a run
-# cut short, or made again by ctest --repeat) and wait for it to end: a server
-# whose prefix is removed under it runs on where nothing finds it, and a file
-# that a program of its holds is no longer held for the programs of the next
-# prefix. Debian's wine keeps the server's socket in a folder of its own in
-# the temporary directory (wine-XXXXXX), which the prefix's file "wineserver"
-# names; it goes with the prefix.
+# Connection reset by peer"), as one run in a few thousand did. So it is
+# stopped, and waited for, before its run's folder is removed: a server
+# whose prefix is removed under it runs on where nothing finds it, and a
+# file that a program of its holds is no longer held for the programs of the
+# next prefix.
+#
+# make first removes the prefix of this run, made already where ctest
+# --repeat makes it again, and those of runs that have ended, cut short
+# before they could remove their own.
 # Usage: wine_prefix.sh make|remove
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-: "${BOOKLET_WINE:?is not set: ctest sets it to the folder of the wine prefix of the build}"
-export WINEPREFIX=$BOOKLET_WINE/prefix XDG_RUNTIME_DIR=$BOOKLET_WINE/runtime WINEDEBUG=-all
-need wine wineboot wineserver
+: "${BOOKLET_WINE:?is not set: ctest sets it to the folder of the wine prefixes of the build}"
+export WINEDEBUG=-all
+need wine wineboot wineserver flock
 
-remove() {
-  [ -d "$BOOKLET_WINE" ] || return 0
-  local server=""
-  if [ -d "$WINEPREFIX" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
-    wineserver --kill 2>/dev/null || true
-    wineserver --wait 2>/dev/null || true
-    [ ! -f "$WINEPREFIX/wineserver" ] || server=$(cat "$WINEPREFIX/wineserver")
-  fi
-  case $server in
-  wine-??????) rm -rf "${TMPDIR:-/tmp}/$server" ;;
-  esac
-  rm -rf "$BOOKLET_WINE"
+# The start of a process, in clock ticks since the machine started; nothing
+# once it has ended. The fields after the name, which may hold spaces and
+# parentheses, start at the third, so the start, the 22nd, is the 20th.
+started() { # process number
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  read -ra stat <<<"${stat##*) }"
+  echo "${stat[19]}"
 }
 
+# The environment of wine in a run's folder.
+in_run() { # run's folder, command...
+  WINEPREFIX=$1/prefix XDG_RUNTIME_DIR=$1/runtime TMPDIR=$1/tmp "${@:2}"
+}
+
+# Stops the server of a run's prefix, waits for it, and removes the run's
+# folder.
+remove() { # run's folder
+  if [ -d "$1/prefix" ]; then
+    in_run "$1" wineserver --kill 2>/dev/null || true
+    in_run "$1" wineserver --wait 2>/dev/null || true
+  fi
+  rm -rf "$1"
+}
+
+run=$BOOKLET_WINE/$PPID
 case $1 in
 make)
-  remove
   mkdir -p "$BOOKLET_WINE"
-  mkdir -m 0700 "$XDG_RUNTIME_DIR"
-  wineboot --init >/dev/null 2>&1
-  wineserver --wait
-  wineserver --persistent </dev/null >/dev/null 2>&1
+  # One make at a time in a build folder, so that two never remove the same
+  # ended run's prefix at once, nor one the folder another has just made.
+  exec 9<"$BOOKLET_WINE"
+  flock 9
+  for folder in "$BOOKLET_WINE"/*/; do
+    folder=${folder%/}
+    [ -d "$folder" ] || continue
+    mine=$(cat "$folder/started" 2>/dev/null || true)
+    if [ "$folder" = "$run" ] || [ -z "$mine" ] || [ "$(started "${folder##*/}")" != "$mine" ]; then
+      # A test of a run cut short may still be running, and its wine makes
+      # a missing prefix again (in a folder that is still there), so the
+      # folder is moved out of its way before its server is stopped.
+      case $folder in
+      *-ended) ;;
+      *)
+        [ ! -d "$folder-ended" ] || remove "$folder-ended"
+        mv "$folder" "$folder-ended"
+        folder=$folder-ended
+        ;;
+      esac
+      remove "$folder"
+    fi
+  done
+  mkdir -m 0700 "$run" "$run/runtime" "$run/tmp"
+  started $PPID >"$run/started"
+  exec 9<&-
+  in_run "$run" wineboot --init </dev/null >/dev/null 2>&1
+  in_run "$run" wineserver --wait
+  in_run "$run" wineserver --persistent </dev/null >/dev/null 2>&1
   ;;
 remove)
-  remove
+  remove "$run"
   ;;
 esac
