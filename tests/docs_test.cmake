@@ -95,10 +95,10 @@ endforeach()
 # The title line: the guide's is the one the typesetting tests add; the man
 # page's, with its \e for each backslash, must be the same.
 file(READ ${TOP}/docs/guide.md guide)
-string(REGEX MATCH "\n(\\\\DeclareRobustCommand{\\\\alegreyafont}{\\\\fontencoding[^\n]*)\n" line
+string(REGEX MATCH "\n(\\\\PassOptionsToPackage{no-math}{fontspec}[^\n]*\\\\alegreyafont[^\n]*)\n" line
   "${guide}")
 set(readme_line "${CMAKE_MATCH_1}")
-string(REGEX MATCH "\n(\\\\eDeclareRobustCommand[^\n]*)\n" line "${manual}")
+string(REGEX MATCH "\n(\\\\ePassOptionsToPackage[^\n]*)\n" line "${manual}")
 string(REPLACE "\\e" "\\" manual_line "${CMAKE_MATCH_1}")
 if(readme_line STREQUAL "")
   differs("docs/guide.md gives no title line for XeLaTeX and LuaLaTeX")

@@ -129,6 +129,10 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
             "docs/guide.md" },
         { R"(line, about ([0-9]+) (MB) \(([0-9]+)() packages\))",
             { { "arabic", false }, { "arabic", true } }, "docs/guide.md" },
+        { R"(babel's Cyrillic languages, which add about ([0-9]+) (MB))", { { "cyrillic", false } },
+            "docs/guide.md" },
+        { R"(babel's Greek, which add about ([0-9]+) (MB))", { { "greek", false } },
+            "docs/guide.md" },
     };
     for (Said const& row : said) {
         std::smatch found;

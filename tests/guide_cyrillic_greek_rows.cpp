@@ -1,11 +1,316 @@
 // The blocks of docs/guide.md's sections for Russian (and every Cyrillic
-// language) and for Greek: each row typesets a contest paper of the
-// fixtures in that language with the section's lines and engine, and judges
-// the page. They are the tex tier's (script = true).
+// language) and for Greek: each typesets a contest paper of the fixtures in
+// that language with the section's lines and its one command, and judges
+// the page: every letter of the script in the text, no "Missing character",
+// the title and headings in their fonts, the language's answer labels, its
+// hyphenation, and the figure drawn with its label. Each line of the
+// section left out, or a part of it, must fail that judgement. They are the
+// tex tier's (script = true).
 
 #include "docs.hpp"
 
+#include <gtest/gtest-spi.h>
+
+#include <future>
+#include <memory>
+#include <set>
+
+namespace {
+
+// The block of the guide whose first line starts so.
+Block block_starting(std::string const& start)
+{
+    for (Block const& found : blocks_of("docs/guide.md"))
+        if (found.first_line().starts_with(start))
+            return found;
+    ADD_FAILURE() << "docs/guide.md has no block that starts with " << start;
+    return {};
+}
+
+// The code points of a UTF-8 text.
+std::vector<char32_t> code_points(std::string const& text)
+{
+    std::vector<char32_t> points;
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned char const lead = text[at];
+        int const length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x3f >> (length - 1));
+        for (int i = 1; i < length && at + i < text.size(); ++i)
+            point = point << 6 | (text[at + i] & 0x3f);
+        points.push_back(point);
+        at += length;
+    }
+    return points;
+}
+
+std::string utf8(char32_t point)
+{
+    std::string bytes;
+    if (point < 0x80)
+        bytes += char(point);
+    else if (point < 0x800)
+        bytes += { char(0xc0 | point >> 6), char(0x80 | (point & 0x3f)) };
+    else
+        bytes += { char(0xe0 | point >> 12), char(0x80 | (point >> 6 & 0x3f)),
+            char(0x80 | (point & 0x3f)) };
+    return bytes;
+}
+
+// A section of the guide for one script, and what its fixture must show.
+struct Script {
+    std::string job; // the fixture, tests/fixtures/JOB.tex, as the writer names it
+    char const* answer_line; // the section's variant of line 4
+    char const* command; // the section's one command
+    char32_t first, last; // the script's letters in Unicode
+    std::vector<std::string> headings; // title, rounds and problems, as the page reads them
+    std::string choices; // the first problem's answer line, as the page reads it
+    std::string figure_label; // the figure's label in the script
+    std::string heading_word; // what each page after the title's begins with
+};
+
+// The fixture as the writer has it with the section's lines: those after
+// \usepackage{contest}, the variant of line 4 in its place, and the guide's
+// lines for italics, black figures and problems kept whole beside them; in
+// dir, with a fresh contest.sty, the stand-in modules and examples/latexmkrc.
+void lay_out(fs::path const& dir, Script const& script, std::string const& lines)
+{
+    fresh_document(dir);
+    for (char const* module : { "olympiad.asy", "cse5.asy" })
+        write_file(dir / module, read_file(fs::path(FIXTURES_DIR) / module));
+    write_file(dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+    std::string preamble, answer;
+    std::istringstream each(lines);
+    for (std::string line; std::getline(each, line);)
+        (line.starts_with("\\newcommand{\\answer}") ? answer : preamble) += line + "\n";
+    for (char const* general : { "\\normalem", "\\begin{asydef}", "\\newif\\ifprobopen" })
+        preamble += block_starting(general).text;
+    std::string paper = replaced(read_file(fs::path(FIXTURES_DIR) / (script.job + ".tex")),
+        "\\usepackage{contest}\n", "\\usepackage{contest}\n" + preamble);
+    if (!answer.empty()) {
+        std::size_t const at = paper.find("\\newcommand{\\answer}");
+        paper.replace(at, paper.find('\n', at) + 1 - at, answer);
+    }
+    write_file(dir / (script.job + ".tex"), paper);
+}
+
+// Whether a line of the page, as pdftotext -layout sets it, ends in a word
+// of the script broken by a hyphen.
+bool hyphenated(std::string const& layout, Script const& script)
+{
+    std::istringstream lines(layout);
+    for (std::string line; std::getline(lines, line);) {
+        line = std::regex_replace(line, std::regex(" +$"), "");
+        if (line.size() < 3 || line.back() != '-')
+            continue;
+        std::vector<char32_t> const points = code_points(line.substr(0, line.size() - 1));
+        if (!points.empty() && points.back() >= script.first && points.back() <= script.last)
+            return true;
+    }
+    return false;
+}
+
+// The page of the paper typeset in dir, judged; each failure starts with
+// what it catches, in brackets.
+void judge(fs::path const& dir, Outcome const& made, Script const& script, std::string const& lines)
+{
+    std::string const pdf = script.job + ".pdf";
+    std::string const log
+        = fs::exists(dir / (script.job + ".log")) ? read_file(dir / (script.job + ".log")) : "";
+    if (made.status != 0 || !fs::exists(dir / pdf)) {
+        std::smatch error;
+        std::regex_search(log, error, std::regex("\n! ([^\n]*)"));
+        ADD_FAILURE() << "[stopped] " << made.status << ": " << error[1] << "\n"
+                      << made.out.substr(made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
+        return;
+    }
+    std::smatch missing;
+    EXPECT_FALSE(std::regex_search(log, missing, std::regex("Missing character[^\n]*")))
+        << "[missing] " << missing[0];
+    EXPECT_FALSE(std::regex_search(log, missing, std::regex("Font shape [^\n]* undefined")))
+        << "[font shapes] " << missing[0];
+
+    std::string const text = text_of(dir, pdf);
+    std::string const set = without_white_space(text);
+    std::string const source = read_file(fs::path(FIXTURES_DIR) / (script.job + ".tex")) + lines;
+    std::set<char32_t> letters;
+    for (char32_t point : code_points(source))
+        if (point >= script.first && point <= script.last)
+            letters.insert(point);
+    std::string lost;
+    for (char32_t letter : letters)
+        if (text.find(utf8(letter)) == std::string::npos)
+            lost += utf8(letter);
+    EXPECT_EQ(lost, "") << "[letters] not on the page, of " << letters.size();
+    for (std::string const& heading : script.headings)
+        EXPECT_NE(set.find(without_white_space(heading)), std::string::npos)
+            << "[headings] no " << heading << " on the page";
+    EXPECT_NE(set.find(without_white_space(script.choices)), std::string::npos)
+        << "[answer] no " << script.choices;
+    EXPECT_TRUE(hyphenated(page_text(dir, pdf, "-layout"), script))
+        << "[hyphenation] no word of the script is broken at a line's end";
+
+    std::string const fonts = run(dir, { "pdffonts", pdf }).out;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\+Alegreya-Regular(-Identity-H)? )")))
+        << "[title font] no Alegreya:\n" << fonts;
+    for (char const* face : { "CMUSerif-Roman", "CMUSerif-Bold", "CMUSerif-Italic",
+             "CMUSansSerif-Bold" })
+        EXPECT_NE(fonts.find(std::string("+") + face), std::string::npos)
+            << "[fonts] no " << face << ":\n" << fonts;
+
+    EXPECT_TRUE(fs::exists(dir / (script.job + "-1.pdf"))) << "[figure] not drawn";
+    EXPECT_NE(set.find(without_white_space(script.figure_label)), std::string::npos)
+        << "[figure label] no " << script.figure_label << " on the page";
+    EXPECT_EQ(vivid_pixels(dir, pdf), 0) << "[black figures]";
+    std::vector<std::string> const first = first_lines(dir, pdf);
+    for (std::size_t page = 1; page < first.size(); ++page)
+        EXPECT_TRUE(std::regex_replace(first[page], std::regex(R"(^[ \f]+)"), "")
+                        .starts_with(script.heading_word))
+            << "[whole] page " << page + 1 << " begins with " << first[page];
+}
+
+// A line of the section left out, or a part of it changed, and what must
+// then fail.
+struct Mutation {
+    char const* name;
+    char const* part;
+    char const* instead; // nullptr: the line that holds the part is left out
+    char const* caught_by;
+};
+
+std::string mutated(std::string const& lines, Mutation const& mutation)
+{
+    std::size_t const at = lines.find(mutation.part);
+    EXPECT_NE(at, std::string::npos) << mutation.name << ": no " << mutation.part;
+    if (at == std::string::npos)
+        return lines;
+    if (mutation.instead != nullptr)
+        return std::string(lines).replace(at, std::string(mutation.part).size(), mutation.instead);
+    std::size_t const start = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
+    return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
+}
+
+// What leaving out each of the lines that both sections share must break.
+std::vector<Mutation> const shared = {
+    { "NoNoMath", "\\PassOptionsToPackage{no-math}{fontspec}", "", "\\mathdollar" },
+    { "NoFontspec", "\\usepackage{fontspec}", "", "[stopped]" },
+    { "TitlesInTheBodyFont", "\\renewfontfamily\\alegreyafont", "\\newfontfamily\\unusedfont",
+        "[title font]" },
+    { "NoLigatures", ",Ligatures=TeX", "", "[headings]" },
+    { "NoMainFont", "\\setmainfont", nullptr, "[missing]" },
+    { "NoBoldText", "BoldFont=cmunbx.otf,", "", "[fonts]" },
+    { "NoSansFont", "\\setsansfont", nullptr, "[missing]" },
+    { "NoFontInFigures", "texpreamble(", nullptr, "[figure label]" },
+    { "LatinAnswerLabels", "\\newcommand{\\answer}", nullptr, "[answer]" },
+};
+
+// The section's lines and answer line typeset as its command says, and
+// judged; then each mutation typeset and judged, which must fail, with a
+// failure that names what it breaks. The runs are made side by side.
+void typesets_the_paper(Block const& lines_block, Script const& script,
+    std::vector<Mutation> mutations)
+{
+    NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
+    std::string const lines = lines_block.text + block("docs/guide.md", script.answer_line).text;
+    std::string const command = block("docs/guide.md", script.command).text;
+    mutations.insert(mutations.begin(), shared.begin(), shared.end());
+    std::vector<std::string> variants { lines };
+    for (Mutation const& mutation : mutations)
+        variants.push_back(mutated(lines, mutation));
+    std::vector<std::unique_ptr<Scratch>> dirs;
+    std::vector<std::future<Outcome>> runs;
+    for (std::string const& variant : variants) {
+        dirs.push_back(std::make_unique<Scratch>());
+        lay_out(dirs.back()->dir, script, variant);
+        fs::path const dir = dirs.back()->dir;
+        runs.push_back(std::async(std::launch::async, [dir, command] { return sh(dir, command); }));
+    }
+    std::vector<Outcome> made;
+    for (auto& run : runs)
+        made.push_back(run.get());
+    judge(dirs[0]->dir, made[0], script, lines);
+    for (std::size_t i = 0; i < mutations.size(); ++i) {
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter catching(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            judge(dirs[i + 1]->dir, made[i + 1], script, variants[i + 1]);
+        }
+        std::string messages;
+        bool named = false;
+        for (int f = 0; f < failures.size(); ++f) {
+            std::string const message = failures.GetTestPartResult(f).message();
+            named = named || message.find(mutations[i].caught_by) != std::string::npos;
+            messages += message + "\n";
+        }
+        EXPECT_TRUE(named) << mutations[i].name << ": no failure names " << mutations[i].caught_by
+                           << ":\n" << messages;
+    }
+}
+
+Script const russian {
+    "olimpiada",
+    R"(\newcommand{\answer}[5]{\vspace{0.2cm}$\textbf{(А)}\ #1 \qquad\textbf{(Б)}\ #2 \qquad\textbf{(В)}\ #3 \qquad\textbf{(Г)}\ #4 \qquad\textbf{(Д)}\ #5$})",
+    "latexmk -xelatex olimpiada.tex",
+    0x400,
+    0x4ff,
+    { "Олимпиада «Весенний турнир» — 2026", "Задачи 1–4", "Задачи 5–8", "Задача 1", "Задача 8" },
+    "(А) 3 (Б) 7 (В) 10 (Г) 13 (Д) 22",
+    "Рис. 1",
+    "Задач",
+};
+
+Script const greek {
+    "diagonismos",
+    R"(\newcommand{\answer}[5]{\vspace{0.2cm}$\textbf{(Α)}\ #1 \qquad\textbf{(Β)}\ #2 \qquad\textbf{(Γ)}\ #3 \qquad\textbf{(Δ)}\ #4 \qquad\textbf{(Ε)}\ #5$})",
+    "latexmk -xelatex diagonismos.tex",
+    0x370,
+    0x3ff,
+    { "Μαθηματικός Διαγωνισμός Γυμνασίων — 2026", "Θέματα 1–4", "Θέματα 5–8", "Θέμα 1",
+        "Θέμα 8" },
+    "(Α) 3 (Β) 7 (Γ) 10 (Δ) 13 (Ε) 22",
+    "Σχήμα 1",
+    "Θέμα",
+};
+
+} // namespace
+
 std::vector<Row> guide_cyrillic_greek_rows()
 {
-    return {};
+    char const* const typeset_with_the_lines
+        = "typeset with the section's lines by their row, which runs this command";
+    return {
+        { "RussianPackages", "docs/guide.md",
+            "sudo apt-get install --no-install-recommends texlive-lang-cyrillic",
+            [](Block const& block) {
+                Scratch scratch;
+                simulated_install(scratch.dir, block.text);
+            } },
+        { "RussianCommand", "docs/guide.md", russian.command, nullptr, typeset_with_the_lines },
+        { "RussianLines", "docs/guide.md", "\\usepackage[russian]{babel}",
+            [](Block const& block) {
+                typesets_the_paper(block, russian,
+                    { { "NoRussian", "\\usepackage[russian]{babel}", nullptr,
+                        "[hyphenation]" } });
+            },
+            nullptr, false, true },
+        { "RussianAnswerLine", "docs/guide.md", russian.answer_line, nullptr,
+            "typeset with the section's lines by RussianLines" },
+        { "GreekPackages", "docs/guide.md",
+            "sudo apt-get install --no-install-recommends texlive-lang-greek",
+            [](Block const& block) {
+                Scratch scratch;
+                simulated_install(scratch.dir, block.text);
+            } },
+        { "GreekCommand", "docs/guide.md", greek.command, nullptr, typeset_with_the_lines },
+        { "GreekLines", "docs/guide.md", "\\usepackage[greek]{babel}",
+            [](Block const& block) {
+                typesets_the_paper(block, greek,
+                    { { "NoGreek", "\\usepackage[greek]{babel}", nullptr, "[hyphenation]" },
+                        { "NoGreekInFormulas", "\\DeclareSymbolFont{greekletters}", nullptr,
+                            "[missing]" } });
+            },
+            nullptr, false, true },
+        { "GreekAnswerLine", "docs/guide.md", greek.answer_line, nullptr,
+            "typeset with the section's lines by GreekLines" },
+    };
 }

@@ -14,6 +14,8 @@ char const any_answer_line[]
     = R"(\newcommand{\ansboldas}[2]{\hbox{\color{\sectioncolor}\bfseries\boldmath$#1#2$}} \renewcommand{\ansbold}[1]{\ensuremath{\mathpalette\ansboldas{#1}}})";
 char const keep_whole_line[]
     = R"(\newif\ifprobopen \newsavebox\probbox \newcommand\probnotes{} \newcommand\closeprob{\ifprobopen\ifnum\currentgrouplevel=\problevel\relax\par\egroup\ifdim\ht\probbox>\textheight\unvbox\probbox\else\box\probbox\probnotes\fi\gdef\probnotes{}\fi\fi} \let\contestprob\prob \renewcommand\prob[1]{\closeprob\par\setbox\probbox\vbox\bgroup\probopentrue\edef\problevel{\the\currentgrouplevel}\contestprob{#1}})";
+char const engines_title_line[]
+    = R"(\PassOptionsToPackage{no-math}{fontspec}\usepackage{fontspec}\renewfontfamily\alegreyafont{Alegreya}[Extension=.otf,UprightFont=*-Regular,BoldFont=*-Bold,ItalicFont=*-Italic,BoldItalicFont=*-BoldItalic,Ligatures=TeX])";
 char const solution_list_line[]
     = R"(\let\contestsolution\sol \renewcommand{\sol}{\contestsolution\unpenalty\unskip\unpenalty\par})";
 
@@ -742,9 +744,7 @@ std::vector<Row> guide_rows()
             } },
         // XeLaTeX and LuaLaTeX with the title line alone: accents, « » and the
         // mathematics as written, the titles in Alegreya.
-        { "TheEnginesTitleLine", "docs/guide.md",
-            "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
-            "\\selectfont}",
+        { "TheEnginesTitleLine", "docs/guide.md", engines_title_line,
             [](Block const& block) {
                 for (char const* engine : { "xelatex", "lualatex" })
                     typesets_the_mathematics(block, engine, true);

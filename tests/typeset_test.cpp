@@ -13,13 +13,13 @@ namespace {
 
 // The line a XeLaTeX or LuaLaTeX user adds after \usepackage{contest}, as
 // docs/guide.md gives it: the title font exists only in 8-bit encodings, and
-// these engines default to TU, so the titles alone are switched to T1. The
-// copy in the man page is held to this one by the docs test.
+// these engines default to TU, so the titles alone are set in the OpenType
+// Alegreya. The copy in the man page is held to this one by the docs test.
 std::string title_line()
 {
     std::istringstream guide(read_file(fs::path(SOURCE_DIR) / "docs/guide.md"));
     for (std::string line; std::getline(guide, line);)
-        if (line.starts_with(R"(\DeclareRobustCommand{\alegreyafont}{\fontencoding)"))
+        if (line.starts_with(R"(\PassOptionsToPackage{no-math}{fontspec}\usepackage{fontspec}\renewfontfamily\alegreyafont)"))
             return line;
     ADD_FAILURE() << "docs/guide.md gives no line for the title font";
     return "";
@@ -72,7 +72,8 @@ TEST_P(EveryEngine, TypesetsLetterPages)
     // The titles' face, embedded as a subset (a "+" after the tag).
     std::string const fonts = run(scratch.dir, { "pdffonts", "doc.pdf" }).out;
     EXPECT_EQ(
-        std::regex_search(fonts, std::regex(R"(\+Alegreya-Regular .* yes +yes )")), row.alegreya)
+        std::regex_search(fonts, std::regex(R"(\+Alegreya-Regular(-Identity-H)? .* yes +yes )")),
+        row.alegreya)
         << fonts;
 }
 
