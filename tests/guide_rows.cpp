@@ -362,6 +362,92 @@ std::pair<int, int> red_columns(fs::path const& dir, std::string const& pdf)
     return { left, right };
 }
 
+// A title, a round heading and a problem heading in a Latin-script
+// language that Western Europe's accents do not cover.
+struct LatinTitles {
+    char const* language;
+    char const* title;
+    char const* round; // with TeX's --, which must come out as an en dash
+    char const* problem;
+};
+LatinTitles const latin_titles[] = {
+    { "Romanian", "Olimpiada de Matematică — etapa județeană, clasa a șaptea",
+        "Subiectele 1--5: geometrie în spațiu", "Problema 1: Aflați întregul" },
+    { "Polish", "Olimpiada Matematyczna — zawody stopnia drugiego, Łódź",
+        "Zadania 1--5: geometria płaszczyzny", "Zadanie 1: Źródła ćwiczeń, żółć" },
+    { "Czech", "Matematická olympiáda — krajské kolo, Ústí nad Labem",
+        "Úlohy 1--5: řešení šňůrou", "Úloha 1: Kolik čísel? Příští žák" },
+    { "Turkish", "Ulusal Matematik Olimpiyatı — İkinci Aşama, Iğdır",
+        "Sorular 1--5: Işık ve Gölge", "Soru 1: Kaç tane çift sayı şöyle?" },
+    { "Vietnamese", "Học sinh giỏi Toán — Kỳ thi quốc gia", "Đề thi ngày thứ nhất — Bài 1--5",
+        "Bài 1: Tìm số nguyên dương nhỏ nhất" },
+};
+
+// Those headings under each engine the guide gives them: pdfLaTeX with the
+// accent lines (all but Vietnamese, which stops there as the guide says),
+// XeLaTeX and LuaLaTeX with the title line; every letter on the page, none
+// missing in the log, and the title in Alegreya. The 8-bit title line that
+// the guide warns of loses letters under XeLaTeX.
+void titles_in_latin_scripts(Block const& title_line)
+{
+    NEED_TOOLS("pdflatex", "xelatex", "lualatex", "pdftotext", "pdffonts");
+    Block const accents = block("docs/guide.md", "\\usepackage[T1]{fontenc}");
+    Block const eight_bit = [&] {
+        Block line = title_line;
+        line.text = "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
+                    "\\selectfont}\n";
+        return line;
+    }();
+    Scratch scratch;
+    std::string const fresh = fresh_document(scratch.dir);
+    for (LatinTitles const& row : latin_titles)
+        for (auto const& [engine, lines] : { std::pair(std::string("pdflatex"), &accents),
+                 std::pair(std::string("xelatex"), &title_line),
+                 std::pair(std::string("lualatex"), &title_line),
+                 std::pair(std::string("xelatex"), &eight_bit) }) {
+            bool const whole = lines != &eight_bit;
+            std::string const job
+                = std::string(row.language) + "-" + engine + (whole ? "" : "-eight-bit");
+            write_file(scratch.dir / (job + ".tex"),
+                alone(with_preamble(fresh, *lines),
+                    std::string("\\titulate{") + row.title + "}\n\\roundheader{" + row.round
+                        + "}\n\\prob{" + row.problem + "}\n\nText.\n"));
+            if (engine == "pdflatex" && row.language == std::string("Vietnamese")) {
+                run(scratch.dir, { engine, "-interaction=nonstopmode", "-halt-on-error", job + ".tex" });
+                std::string const log = std::regex_replace(
+                    read_file(scratch.dir / (job + ".log")), std::regex("\\s+"), " ");
+                EXPECT_NE(log.find("Unicode character ọ (U+1ECD) not set up for use with LaTeX"),
+                    std::string::npos)
+                    << job << ": the guide's message is not in the log";
+                continue;
+            }
+            std::string const log = typeset(scratch.dir, engine, job, job + ".tex");
+            EXPECT_EQ(log.find("Missing character") == std::string::npos, whole)
+                << job << (whole ? ": letters are missing" : ": no letter is lost: the case shows nothing");
+            // As the page reads: TeX's -- an en dash; under pdfLaTeX, Romanian
+            // ș and ț built from s, t and a comma, as the guide says.
+            std::string title = row.title, round = replaced(row.round, "--", "–"),
+                        problem = row.problem;
+            if (engine == "pdflatex")
+                for (std::string* heading : { &title, &round, &problem })
+                    *heading = std::regex_replace(std::regex_replace(*heading, std::regex("ș"), "s,"),
+                        std::regex("ț"), "t,");
+            std::string const set = without_white_space(text_of(scratch.dir, job + ".pdf"));
+            if (whole) {
+                for (std::string const& heading : { title, round, problem })
+                    EXPECT_NE(set.find(without_white_space(heading)), std::string::npos)
+                        << job << ": no " << heading << " on the page, which reads "
+                        << text_of(scratch.dir, job + ".pdf");
+                EXPECT_TRUE(std::regex_search(run(scratch.dir, { "pdffonts", job + ".pdf" }).out,
+                    std::regex(R"(\+Alegreya-Regular(-Identity-H)? )")))
+                    << job << ": the title is not in Alegreya";
+            } else {
+                EXPECT_EQ(set.find(without_white_space(title)), std::string::npos)
+                    << job << ": the title is whole: the case shows nothing";
+            }
+        }
+}
+
 } // namespace
 
 std::vector<Row> guide_rows()
@@ -748,6 +834,7 @@ std::vector<Row> guide_rows()
             [](Block const& block) {
                 for (char const* engine : { "xelatex", "lualatex" })
                     typesets_the_mathematics(block, engine, true);
+                titles_in_latin_scripts(block);
             } },
         { "AFigureInThreeRuns", "docs/guide.md",
             "pdflatex contest-paper.tex        # writes contest-paper-1.asy, ... for each asy "
