@@ -247,6 +247,58 @@ void typesets_the_paper(Block const& lines_block, Script const& script,
     }
 }
 
+// The Russian lines with another Cyrillic language's babel name, as the
+// guide says, on a statement in that language: its letters on the page.
+void other_cyrillic_languages(Block const& lines)
+{
+    std::pair<char const*, char const*> const languages[] = {
+        { "ukrainian", "Знайдіть найменше натуральне число: ґудзики, їжачки, єноти й ірис." },
+        { "belarusian", "Знайдзіце найменшы натуральны лік, які ўвайшоў у спіс." },
+        { "bulgarian", "Намерете най-малкото естествено число, което се дели на щъркел." },
+        { "serbianc", "Нађите најмањи природан број: ђак, ћуфта, џеп, љуљашка, њива." },
+    };
+    Scratch scratch;
+    std::string const fresh = fresh_document(scratch.dir);
+    for (auto const& [language, statement] : languages) {
+        Block other = lines;
+        other.text = replaced(lines.text, "[russian]", std::string("[") + language + "]");
+        std::string const job = language;
+        write_file(scratch.dir / (job + ".tex"),
+            replaced(with_preamble(fresh, other), first_slot,
+                std::string("\\prob{Задача 1}\n\n") + statement + "\n\n\\answer{1}{2}{3}{4}{5}\n"));
+        std::string const log = typeset(scratch.dir, "xelatex", job, job + ".tex");
+        EXPECT_EQ(log.find("Missing character"), std::string::npos) << job;
+        EXPECT_NE(without_white_space(text_of(scratch.dir, job + ".pdf"))
+                      .find(without_white_space(statement)),
+            std::string::npos)
+            << job << ": the page reads " << text_of(scratch.dir, job + ".pdf");
+    }
+}
+
+// What the Greek section says of pdfLaTeX with LGR and babel's Greek: line
+// 4's labels read as Greek letters, (C) an accent mark, and $α$ an "a",
+// with a warning alone.
+void greek_under_pdflatex()
+{
+    NEED_TOOLS("pdflatex", "pdftotext");
+    Scratch scratch;
+    std::string document = replaced(fresh_document(scratch.dir), "\\usepackage{contest}\n",
+        "\\usepackage[LGR,T1]{fontenc}\n\\usepackage{lmodern}\n\\usepackage{contest}\n"
+        "\\usepackage[greek]{babel}\n");
+    document = replaced(document, first_slot,
+        "\\prob{Θέμα 1}\n\nΝα βρείτε το $α + \\beta$.\n\n\\answer{1}{2}{3}{4}{5}\n");
+    write_file(scratch.dir / "lgr.tex", document);
+    Outcome const made = run(scratch.dir, { "pdflatex", "-interaction=nonstopmode", "lgr.tex" });
+    EXPECT_EQ(made.status, 0) << made.out;
+    std::string const log = read_file(scratch.dir / "lgr.log");
+    EXPECT_NE(log.find("Command \\textalpha invalid in math mode"), std::string::npos) << log;
+    std::string const set = without_white_space(page_text(scratch.dir, "lgr.pdf", "-raw", 1, 1));
+    for (char const* read : { "(Α)1(Β)2", "(Δ)4(Ε)5", "Ναβρείτετοa+β." })
+        EXPECT_NE(set.find(read), std::string::npos) << "no " << read << " in " << set;
+    EXPECT_EQ(set.find("(C)"), std::string::npos) << set;
+    EXPECT_EQ(set.find("(Γ)"), std::string::npos) << set;
+}
+
 Script const russian {
     "olimpiada",
     R"(\newcommand{\answer}[5]{\vspace{0.2cm}$\textbf{(А)}\ #1 \qquad\textbf{(Б)}\ #2 \qquad\textbf{(В)}\ #3 \qquad\textbf{(Г)}\ #4 \qquad\textbf{(Д)}\ #5$})",
@@ -291,6 +343,7 @@ std::vector<Row> guide_cyrillic_greek_rows()
                 typesets_the_paper(block, russian,
                     { { "NoRussian", "\\usepackage[russian]{babel}", nullptr,
                         "[hyphenation]" } });
+                other_cyrillic_languages(block);
             },
             nullptr, false, true },
         { "RussianAnswerLine", "docs/guide.md", russian.answer_line, nullptr,
@@ -308,6 +361,7 @@ std::vector<Row> guide_cyrillic_greek_rows()
                     { { "NoGreek", "\\usepackage[greek]{babel}", nullptr, "[hyphenation]" },
                         { "NoGreekInFormulas", "\\DeclareSymbolFont{greekletters}", nullptr,
                             "[missing]" } });
+                greek_under_pdflatex();
             },
             nullptr, false, true },
         { "GreekAnswerLine", "docs/guide.md", greek.answer_line, nullptr,
