@@ -68,10 +68,9 @@ struct Script {
     std::string heading_word; // what each page after the title's begins with
 };
 
-// The fixture as the writer has it with the section's lines: those after
-// \usepackage{contest}, the variant of line 4 in its place, and the guide's
-// lines for italics, black figures and problems kept whole beside them; in
-// dir, with a fresh contest.sty, the stand-in modules and examples/latexmkrc.
+// The fixture as the writer has it with the lines given: the variant of
+// line 4 in its place, the others after \usepackage{contest}; in dir, with a
+// fresh contest.sty, the stand-in modules and examples/latexmkrc.
 void lay_out(fs::path const& dir, Script const& script, std::string const& lines)
 {
     fresh_document(dir);
@@ -82,8 +81,6 @@ void lay_out(fs::path const& dir, Script const& script, std::string const& lines
     std::istringstream each(lines);
     for (std::string line; std::getline(each, line);)
         (line.starts_with("\\newcommand{\\answer}") ? answer : preamble) += line + "\n";
-    for (char const* general : { "\\normalem", "\\begin{asydef}", "\\newif\\ifprobopen" })
-        preamble += block_starting(general).text;
     std::string paper = replaced(read_file(fs::path(FIXTURES_DIR) / (script.job + ".tex")),
         "\\usepackage{contest}\n", "\\usepackage{contest}\n" + preamble);
     if (!answer.empty()) {
@@ -157,6 +154,9 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
         EXPECT_NE(fonts.find(std::string("+") + face), std::string::npos)
             << "[fonts] no " << face << ":\n" << fonts;
 
+    // \emph on the first page in italics, not underlined.
+    EXPECT_EQ(rules_on_the_first_page(dir, pdf), 0) << "[italics] \\emph is underlined";
+
     EXPECT_TRUE(fs::exists(dir / (script.job + "-1.pdf"))) << "[figure] not drawn";
     EXPECT_NE(set.find(without_white_space(script.figure_label)), std::string::npos)
         << "[figure label] no " << script.figure_label << " on the page";
@@ -172,7 +172,7 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
 // then fail.
 struct Mutation {
     char const* name;
-    char const* part;
+    std::string part;
     char const* instead; // nullptr: the line that holds the part is left out
     char const* caught_by;
 };
@@ -184,7 +184,7 @@ std::string mutated(std::string const& lines, Mutation const& mutation)
     if (at == std::string::npos)
         return lines;
     if (mutation.instead != nullptr)
-        return std::string(lines).replace(at, std::string(mutation.part).size(), mutation.instead);
+        return std::string(lines).replace(at, mutation.part.size(), mutation.instead);
     std::size_t const start = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
     return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
 }
@@ -203,16 +203,24 @@ std::vector<Mutation> const shared = {
     { "LatinAnswerLabels", "\\newcommand{\\answer}", nullptr, "[answer]" },
 };
 
-// The section's lines and answer line typeset as its command says, and
-// judged; then each mutation typeset and judged, which must fail, with a
-// failure that names what it breaks. The runs are made side by side.
+// The section's lines and answer line, with the guide's lines for italics,
+// black figures and problems kept whole after them, typeset as its command
+// says, and judged; then each mutation typeset and judged, which must fail,
+// with a failure that names what it breaks. The runs are made side by side.
 void typesets_the_paper(Block const& lines_block, Script const& script,
     std::vector<Mutation> mutations)
 {
     NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
-    std::string const lines = lines_block.text + block("docs/guide.md", script.answer_line).text;
+    std::string const keep_whole = block_starting("\\newif\\ifprobopen").text;
+    std::string const lines = lines_block.text + block("docs/guide.md", script.answer_line).text
+        + block_starting("\\normalem").text + block_starting("\\begin{asydef}").text + keep_whole;
     std::string const command = block("docs/guide.md", script.command).text;
     mutations.insert(mutations.begin(), shared.begin(), shared.end());
+    // The general lines still work beside the section's: each, left out,
+    // shows.
+    mutations.push_back({ "NoItalics", "\\normalem\n", "", "[italics]" });
+    mutations.push_back({ "ColouredFigures", "pathpen = black;", nullptr, "[black figures]" });
+    mutations.push_back({ "ProblemsNotKeptWhole", keep_whole, "", "[whole]" });
     std::vector<std::string> variants { lines };
     for (Mutation const& mutation : mutations)
         variants.push_back(mutated(lines, mutation));
@@ -305,7 +313,8 @@ Script const russian {
     "latexmk -xelatex olimpiada.tex",
     0x400,
     0x4ff,
-    { "Олимпиада «Весенний турнир» — 2026", "Задачи 1–4", "Задачи 5–8", "Задача 1", "Задача 8" },
+    { "Олимпиада «Весенний турнир» — 2026", "Задачи 1–4", "Задачи 5–10", "Задача 1",
+        "Задача 10" },
     "(А) 3 (Б) 7 (В) 10 (Г) 13 (Д) 22",
     "Рис. 1",
     "Задач",
@@ -317,8 +326,8 @@ Script const greek {
     "latexmk -xelatex diagonismos.tex",
     0x370,
     0x3ff,
-    { "Μαθηματικός Διαγωνισμός Γυμνασίων — 2026", "Θέματα 1–4", "Θέματα 5–8", "Θέμα 1",
-        "Θέμα 8" },
+    { "Μαθηματικός Διαγωνισμός Γυμνασίων — 2026", "Θέματα 1–4", "Θέματα 5–10", "Θέμα 1",
+        "Θέμα 10" },
     "(Α) 3 (Β) 7 (Γ) 10 (Δ) 13 (Ε) 22",
     "Σχήμα 1",
     "Θέμα",
