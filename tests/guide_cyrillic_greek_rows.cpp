@@ -201,6 +201,7 @@ std::vector<Mutation> const shared = {
     { "NoSansFont", "\\setsansfont", nullptr, "[missing]" },
     { "NoFontInFigures", "texpreamble(", nullptr, "[figure label]" },
     { "LatinAnswerLabels", "\\newcommand{\\answer}", nullptr, "[answer]" },
+    { "EnglishSolutionHeading", "\\renewcommand{\\sol}", nullptr, "[headings]" },
 };
 
 // The section's lines and answer line, with the guide's lines for italics,
@@ -314,7 +315,7 @@ Script const russian {
     0x400,
     0x4ff,
     { "Олимпиада «Весенний турнир» — 2026", "Задачи 1–4", "Задачи 5–10", "Задача 1",
-        "Задача 10" },
+        "Задача 10", "Решение" },
     "(А) 3 (Б) 7 (В) 10 (Г) 13 (Д) 22",
     "Рис. 1",
     "Задач",
@@ -327,7 +328,7 @@ Script const greek {
     0x370,
     0x3ff,
     { "Μαθηματικός Διαγωνισμός Γυμνασίων — 2026", "Θέματα 1–4", "Θέματα 5–10", "Θέμα 1",
-        "Θέμα 10" },
+        "Θέμα 10", "Λύση" },
     "(Α) 3 (Β) 7 (Γ) 10 (Δ) 13 (Ε) 22",
     "Σχήμα 1",
     "Θέμα",
