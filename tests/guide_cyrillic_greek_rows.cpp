@@ -284,6 +284,23 @@ void other_cyrillic_languages(Block const& lines)
     }
 }
 
+// Why the sections choose XeLaTeX: the asymptote package names it as the
+// TeX of each figure under XeLaTeX, and pdfLaTeX under LuaLaTeX, whose
+// figures' labels the lines for the figures' own preamble would not reach.
+void the_figures_tex(Block const& lines, Script const& script)
+{
+    NEED_TOOLS("xelatex", "lualatex");
+    for (auto const& [engine, named] :
+        { std::pair("xelatex", "settings.tex=\"xelatex\";"),
+            std::pair("lualatex", "settings.tex=\"pdflatex\";") }) {
+        Scratch scratch;
+        lay_out(scratch.dir, script, lines.text);
+        run(scratch.dir, { engine, "-interaction=nonstopmode", script.job + ".tex" });
+        EXPECT_NE(read_file(scratch.dir / (script.job + "-1.asy")).find(named), std::string::npos)
+            << "under " << engine << " the figure does not say " << named;
+    }
+}
+
 // What the Greek section says of pdfLaTeX with LGR and babel's Greek: line
 // 4's labels read as Greek letters, (C) an accent mark, and $α$ an "a",
 // with a warning alone.
@@ -354,6 +371,7 @@ std::vector<Row> guide_cyrillic_greek_rows()
                     { { "NoRussian", "\\usepackage[russian]{babel}", nullptr,
                         "[hyphenation]" } });
                 other_cyrillic_languages(block);
+                the_figures_tex(block, russian);
             },
             nullptr, false, true },
         { "RussianAnswerLine", "docs/guide.md", russian.answer_line, nullptr,
