@@ -117,7 +117,8 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
         std::smatch error;
         std::regex_search(log, error, std::regex("\n! ([^\n]*)"));
         ADD_FAILURE() << "[stopped] " << made.status << ": " << error[1] << "\n"
-                      << made.out.substr(made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
+                      << made.out.substr(
+                             made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
         return;
     }
     std::smatch missing;
@@ -148,11 +149,13 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
 
     std::string const fonts = run(dir, { "pdffonts", pdf }).out;
     EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\+Alegreya-Regular(-Identity-H)? )")))
-        << "[title font] no Alegreya:\n" << fonts;
-    for (char const* face : { "CMUSerif-Roman", "CMUSerif-Bold", "CMUSerif-Italic",
-             "CMUSansSerif-Bold" })
+        << "[title font] no Alegreya:\n"
+        << fonts;
+    for (char const* face :
+        { "CMUSerif-Roman", "CMUSerif-Bold", "CMUSerif-Italic", "CMUSansSerif-Bold" })
         EXPECT_NE(fonts.find(std::string("+") + face), std::string::npos)
-            << "[fonts] no " << face << ":\n" << fonts;
+            << "[fonts] no " << face << ":\n"
+            << fonts;
 
     // \emph on the first page in italics, not underlined.
     EXPECT_EQ(rules_on_the_first_page(dir, pdf), 0) << "[italics] \\emph is underlined";
@@ -185,7 +188,8 @@ std::string mutated(std::string const& lines, Mutation const& mutation)
         return lines;
     if (mutation.instead != nullptr)
         return std::string(lines).replace(at, mutation.part.size(), mutation.instead);
-    std::size_t const start = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
+    std::size_t const start
+        = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
     return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
 }
 
@@ -208,8 +212,8 @@ std::vector<Mutation> const shared = {
 // black figures and problems kept whole after them, typeset as its command
 // says, and judged; then each mutation typeset and judged, which must fail,
 // with a failure that names what it breaks. The runs are made side by side.
-void typesets_the_paper(Block const& lines_block, Script const& script,
-    std::vector<Mutation> mutations)
+void typesets_the_paper(
+    Block const& lines_block, Script const& script, std::vector<Mutation> mutations)
 {
     NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
     std::string const keep_whole = block_starting("\\newif\\ifprobopen").text;
@@ -241,7 +245,8 @@ void typesets_the_paper(Block const& lines_block, Script const& script,
         testing::TestPartResultArray failures;
         {
             testing::ScopedFakeTestPartResultReporter catching(
-                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &failures);
             judge(dirs[i + 1]->dir, made[i + 1], script, variants[i + 1]);
         }
         std::string messages;
@@ -252,7 +257,8 @@ void typesets_the_paper(Block const& lines_block, Script const& script,
             messages += message + "\n";
         }
         EXPECT_TRUE(named) << mutations[i].name << ": no failure names " << mutations[i].caught_by
-                           << ":\n" << messages;
+                           << ":\n"
+                           << messages;
     }
 }
 
@@ -290,9 +296,8 @@ void other_cyrillic_languages(Block const& lines)
 void the_figures_tex(Block const& lines, Script const& script)
 {
     NEED_TOOLS("xelatex", "lualatex");
-    for (auto const& [engine, named] :
-        { std::pair("xelatex", "settings.tex=\"xelatex\";"),
-            std::pair("lualatex", "settings.tex=\"pdflatex\";") }) {
+    for (auto const& [engine, named] : { std::pair("xelatex", "settings.tex=\"xelatex\";"),
+             std::pair("lualatex", "settings.tex=\"pdflatex\";") }) {
         Scratch scratch;
         lay_out(scratch.dir, script, lines.text);
         run(scratch.dir, { engine, "-interaction=nonstopmode", script.job + ".tex" });
@@ -331,8 +336,8 @@ Script const russian {
     "latexmk -xelatex olimpiada.tex",
     0x400,
     0x4ff,
-    { "Олимпиада «Весенний турнир» — 2026", "Задачи 1–4", "Задачи 5–10", "Задача 1",
-        "Задача 10", "Решение" },
+    { "Олимпиада «Весенний турнир» — 2026", "Задачи 1–4", "Задачи 5–10", "Задача 1", "Задача 10",
+        "Решение" },
     "(А) 3 (Б) 7 (В) 10 (Г) 13 (Д) 22",
     "Рис. 1",
     "Задач",
@@ -344,12 +349,19 @@ Script const greek {
     "latexmk -xelatex diagonismos.tex",
     0x370,
     0x3ff,
-    { "Μαθηματικός Διαγωνισμός Γυμνασίων — 2026", "Θέματα 1–4", "Θέματα 5–10", "Θέμα 1",
-        "Θέμα 10", "Λύση" },
+    { "Μαθηματικός Διαγωνισμός Γυμνασίων — 2026", "Θέματα 1–4", "Θέματα 5–10", "Θέμα 1", "Θέμα 10",
+        "Λύση" },
     "(Α) 3 (Β) 7 (Γ) 10 (Δ) 13 (Ε) 22",
     "Σχήμα 1",
     "Θέμα",
 };
+
+// A section's apt line, under apt's simulation.
+void installs(Block const& block)
+{
+    Scratch scratch;
+    simulated_install(scratch.dir, block.text);
+}
 
 } // namespace
 
@@ -359,17 +371,12 @@ std::vector<Row> guide_cyrillic_greek_rows()
         = "typeset with the section's lines by their row, which runs this command";
     return {
         { "RussianPackages", "docs/guide.md",
-            "sudo apt-get install --no-install-recommends texlive-lang-cyrillic",
-            [](Block const& block) {
-                Scratch scratch;
-                simulated_install(scratch.dir, block.text);
-            } },
+            "sudo apt-get install --no-install-recommends texlive-lang-cyrillic", installs },
         { "RussianCommand", "docs/guide.md", russian.command, nullptr, typeset_with_the_lines },
         { "RussianLines", "docs/guide.md", "\\usepackage[russian]{babel}",
             [](Block const& block) {
                 typesets_the_paper(block, russian,
-                    { { "NoRussian", "\\usepackage[russian]{babel}", nullptr,
-                        "[hyphenation]" } });
+                    { { "NoRussian", "\\usepackage[russian]{babel}", nullptr, "[hyphenation]" } });
                 other_cyrillic_languages(block);
                 the_figures_tex(block, russian);
             },
@@ -377,11 +384,7 @@ std::vector<Row> guide_cyrillic_greek_rows()
         { "RussianAnswerLine", "docs/guide.md", russian.answer_line, nullptr,
             "typeset with the section's lines by RussianLines" },
         { "GreekPackages", "docs/guide.md",
-            "sudo apt-get install --no-install-recommends texlive-lang-greek",
-            [](Block const& block) {
-                Scratch scratch;
-                simulated_install(scratch.dir, block.text);
-            } },
+            "sudo apt-get install --no-install-recommends texlive-lang-greek", installs },
         { "GreekCommand", "docs/guide.md", greek.command, nullptr, typeset_with_the_lines },
         { "GreekLines", "docs/guide.md", "\\usepackage[greek]{babel}",
             [](Block const& block) {

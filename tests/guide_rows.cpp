@@ -375,10 +375,10 @@ LatinTitles const latin_titles[] = {
         "Subiectele 1--5: geometrie în spațiu", "Problema 1: Aflați întregul" },
     { "Polish", "Olimpiada Matematyczna — zawody stopnia drugiego, Łódź",
         "Zadania 1--5: geometria płaszczyzny", "Zadanie 1: Źródła ćwiczeń, żółć" },
-    { "Czech", "Matematická olympiáda — krajské kolo, Ústí nad Labem",
-        "Úlohy 1--5: řešení šňůrou", "Úloha 1: Kolik čísel? Příští žák" },
-    { "Turkish", "Ulusal Matematik Olimpiyatı — İkinci Aşama, Iğdır",
-        "Sorular 1--5: Işık ve Gölge", "Soru 1: Kaç tane çift sayı şöyle?" },
+    { "Czech", "Matematická olympiáda — krajské kolo, Ústí nad Labem", "Úlohy 1--5: řešení šňůrou",
+        "Úloha 1: Kolik čísel? Příští žák" },
+    { "Turkish", "Ulusal Matematik Olimpiyatı — İkinci Aşama, Iğdır", "Sorular 1--5: Işık ve Gölge",
+        "Soru 1: Kaç tane çift sayı şöyle?" },
     { "Vietnamese", "Học sinh giỏi Toán — Kỳ thi quốc gia", "Đề thi ngày thứ nhất — Bài 1--5",
         "Bài 1: Tìm số nguyên dương nhỏ nhất" },
 };
@@ -394,8 +394,9 @@ void titles_in_latin_scripts(Block const& title_line)
     Block const accents = block("docs/guide.md", "\\usepackage[T1]{fontenc}");
     Block const eight_bit = [&] {
         Block line = title_line;
-        line.text = "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
-                    "\\selectfont}\n";
+        line.text
+            = "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
+              "\\selectfont}\n";
         return line;
     }();
     Scratch scratch;
@@ -413,7 +414,8 @@ void titles_in_latin_scripts(Block const& title_line)
                     std::string("\\titulate{") + row.title + "}\n\\roundheader{" + row.round
                         + "}\n\\prob{" + row.problem + "}\n\nText.\n"));
             if (engine == "pdflatex" && row.language == std::string("Vietnamese")) {
-                run(scratch.dir, { engine, "-interaction=nonstopmode", "-halt-on-error", job + ".tex" });
+                run(scratch.dir,
+                    { engine, "-interaction=nonstopmode", "-halt-on-error", job + ".tex" });
                 std::string const log = std::regex_replace(
                     read_file(scratch.dir / (job + ".log")), std::regex("\\s+"), " ");
                 EXPECT_NE(log.find("Unicode character ọ (U+1ECD) not set up for use with LaTeX"),
@@ -423,15 +425,17 @@ void titles_in_latin_scripts(Block const& title_line)
             }
             std::string const log = typeset(scratch.dir, engine, job, job + ".tex");
             EXPECT_EQ(log.find("Missing character") == std::string::npos, whole)
-                << job << (whole ? ": letters are missing" : ": no letter is lost: the case shows nothing");
+                << job
+                << (whole ? ": letters are missing"
+                          : ": no letter is lost: the case shows nothing");
             // As the page reads: TeX's -- an en dash; under pdfLaTeX, Romanian
             // ș and ț built from s, t and a comma, as the guide says.
             std::string title = row.title, round = replaced(row.round, "--", "–"),
                         problem = row.problem;
             if (engine == "pdflatex")
                 for (std::string* heading : { &title, &round, &problem })
-                    *heading = std::regex_replace(std::regex_replace(*heading, std::regex("ș"), "s,"),
-                        std::regex("ț"), "t,");
+                    *heading = std::regex_replace(
+                        std::regex_replace(*heading, std::regex("ș"), "s,"), std::regex("ț"), "t,");
             std::string const set = without_white_space(text_of(scratch.dir, job + ".pdf"));
             if (whole) {
                 for (std::string const& heading : { title, round, problem })

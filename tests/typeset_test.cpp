@@ -19,7 +19,8 @@ std::string title_line()
 {
     std::istringstream guide(read_file(fs::path(SOURCE_DIR) / "docs/guide.md"));
     for (std::string line; std::getline(guide, line);)
-        if (line.starts_with(R"(\PassOptionsToPackage{no-math}{fontspec}\usepackage{fontspec}\renewfontfamily\alegreyafont)"))
+        if (line.starts_with(
+                R"(\PassOptionsToPackage{no-math}{fontspec}\usepackage{fontspec}\renewfontfamily\alegreyafont)"))
             return line;
     ADD_FAILURE() << "docs/guide.md gives no line for the title font";
     return "";
