@@ -6,6 +6,7 @@
 #include <gtest/gtest-spi.h>
 
 #include <cstdint>
+#include <future>
 
 namespace {
 
@@ -401,11 +402,10 @@ void titles_in_latin_scripts(Block const& title_line)
     }();
     Scratch scratch;
     std::string const fresh = fresh_document(scratch.dir);
-    for (LatinTitles const& row : latin_titles)
-        for (auto const& [engine, lines] : { std::pair(std::string("pdflatex"), &accents),
-                 std::pair(std::string("xelatex"), &title_line),
-                 std::pair(std::string("lualatex"), &title_line),
-                 std::pair(std::string("xelatex"), &eight_bit) }) {
+    // Each engine's cases one after another, the engines side by side: two
+    // first runs of LuaLaTeX at once would build one font cache twice.
+    auto cases = [&](std::string const& engine, Block const* lines) {
+        for (LatinTitles const& row : latin_titles) {
             bool const whole = lines != &eight_bit;
             std::string const job
                 = std::string(row.language) + "-" + engine + (whole ? "" : "-eight-bit");
@@ -450,6 +450,14 @@ void titles_in_latin_scripts(Block const& title_line)
                     << job << ": the title is whole: the case shows nothing";
             }
         }
+    };
+    std::vector<std::future<void>> engines;
+    for (auto const& [engine, lines] : { std::pair("pdflatex", &accents),
+             std::pair("xelatex", &title_line), std::pair("lualatex", &title_line),
+             std::pair("xelatex", &eight_bit) })
+        engines.push_back(std::async(std::launch::async, cases, engine, lines));
+    for (auto& done : engines)
+        done.get();
 }
 
 } // namespace
