@@ -452,9 +452,9 @@ void titles_in_latin_scripts(Block const& title_line)
         }
     };
     std::vector<std::future<void>> engines;
-    for (auto const& [engine, lines] : { std::pair("pdflatex", &accents),
-             std::pair("xelatex", &title_line), std::pair("lualatex", &title_line),
-             std::pair("xelatex", &eight_bit) })
+    for (auto const& [engine, lines] :
+        { std::pair("pdflatex", &accents), std::pair("xelatex", &title_line),
+            std::pair("lualatex", &title_line), std::pair("xelatex", &eight_bit) })
         engines.push_back(std::async(std::launch::async, cases, engine, lines));
     for (auto& done : engines)
         done.get();
