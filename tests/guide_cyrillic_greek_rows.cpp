@@ -306,6 +306,30 @@ void the_figures_tex(Block const& lines, Script const& script)
     }
 }
 
+// What the Russian section says of pdfLaTeX: the paper as it comes stops on
+// its first Cyrillic letter, with the accent lines or without them.
+void russian_under_pdflatex()
+{
+    NEED_TOOLS("pdflatex");
+    Scratch scratch;
+    fresh_document(scratch.dir);
+    std::string const paper = read_file(fs::path(FIXTURES_DIR) / "olimpiada.tex");
+    for (bool const accents : { false, true }) {
+        std::string const job = accents ? "accents" : "plain";
+        write_file(scratch.dir / (job + ".tex"),
+            accents ? with_preamble(paper, block("docs/guide.md", "\\usepackage[T1]{fontenc}"))
+                    : paper);
+        Outcome const made = run(scratch.dir,
+            { "pdflatex", "-interaction=nonstopmode", "-halt-on-error", job + ".tex" });
+        EXPECT_NE(made.status, 0) << job;
+        EXPECT_NE(
+            std::regex_replace(read_file(scratch.dir / (job + ".log")), std::regex("\\s+"), " ")
+                .find("Unicode character О (U+041E) not set up for use with LaTeX"),
+            std::string::npos)
+            << job << ": the guide's message is not in the log";
+    }
+}
+
 // What the Greek section says of pdfLaTeX with LGR and babel's Greek: line
 // 4's labels read as Greek letters, (C) an accent mark, and $α$ an "a",
 // with a warning alone.
@@ -379,6 +403,7 @@ std::vector<Row> guide_cyrillic_greek_rows()
                     { { "NoRussian", "\\usepackage[russian]{babel}", nullptr, "[hyphenation]" } });
                 other_cyrillic_languages(block);
                 the_figures_tex(block, russian);
+                russian_under_pdflatex();
             },
             nullptr, false, true },
         { "RussianAnswerLine", "docs/guide.md", russian.answer_line, nullptr,
