@@ -370,8 +370,9 @@ std::string typeset_in_the_language(Block const& lines, std::string const& engin
     Scratch scratch;
     std::string document = with_preamble(fresh_document(scratch.dir),
         block("docs/guide.md",
-            "\\DeclareRobustCommand{\\alegreyafont}{\\fontencoding{T1}\\fontfamily{Alegreya-LF}"
-            "\\selectfont}"));
+            "\\PassOptionsToPackage{no-math}{fontspec}\\usepackage{fontspec}\\renewfontfamily"
+            "\\alegreyafont{Alegreya}[Extension=.otf,UprightFont=*-Regular,BoldFont=*-Bold,"
+            "ItalicFont=*-Italic,BoldItalicFont=*-BoldItalic,Ligatures=TeX]"));
     if (!lines.text.empty())
         document = with_preamble(document, lines);
     document = replaced(
@@ -436,7 +437,7 @@ std::vector<Row> guide_cjk_rtl_rows()
                         { "\\PassOptionsToPackage{no-math}{fontspec}",
                             "Command `\\mathdollar' already defined" },
                         { "\\usepackage{ctex}", "[text]" },
-                        { "\\DeclareRobustCommand{\\alegreyafont}", "[font]" },
+                        { "\\renewfontfamily\\alegreyafont", "[font]" },
                         { "\\begin{asydef}", "[stopped]" },
                         { "texpreamble", "[figure]" },
                         { "\\end{asydef}", "[stopped]" },
@@ -476,7 +477,7 @@ std::vector<Row> guide_cjk_rtl_rows()
                     = "\\prob{第1問}\n\n図のように、三角形ABCの面積を求めよ。"
                       "ただし、辺の長さは$3$とする。\n\n\\answer{1}{2}{3}{4}{5}\n";
                 EXPECT_EQ(typeset_in_the_language(block, "lualatex", "日本数学オリンピック予選",
-                              "第1問〜第5問", slot, "Alegreya-LF/m/n' undefined"),
+                              "第1問〜第5問", slot),
                     "");
                 EXPECT_NE(typeset_in_the_language(Block {}, "lualatex", "日本数学オリンピック予選",
                               "第1問〜第5問", slot),
