@@ -476,8 +476,8 @@ std::vector<Row> guide_cjk_rtl_rows()
                 std::string const slot
                     = "\\prob{第1問}\n\n図のように、三角形ABCの面積を求めよ。"
                       "ただし、辺の長さは$3$とする。\n\n\\answer{1}{2}{3}{4}{5}\n";
-                EXPECT_EQ(typeset_in_the_language(block, "lualatex", "日本数学オリンピック予選",
-                              "第1問〜第5問", slot),
+                EXPECT_EQ(typeset_in_the_language(
+                              block, "lualatex", "日本数学オリンピック予選", "第1問〜第5問", slot),
                     "");
                 EXPECT_NE(typeset_in_the_language(Block {}, "lualatex", "日本数学オリンピック予選",
                               "第1問〜第5問", slot),
