@@ -747,23 +747,57 @@ std::vector<Row> guide_rows()
                 EXPECT_GT(coloured[0], coloured[1] + 40)
                     << "the key's right choice is not in the colour";
             } },
+        // Both versions of a document with a figure, under either engine, as
+        // the text says: each PDF holds the figure (its label, set by asy), the
+        // key alone the solution. Two pdflatex runs, which draw no figure of
+        // the new job names, fail the check.
         { "BothVersionsInOneCommand", "docs/guide.md",
-            "pdflatex -jobname=yea-key yea.tex && pdflatex -jobname=yea-students "
-            "'\\AtBeginDocument{\\keyfalse}\\input{yea.tex}'",
+            "latexmk -pdf -jobname=yea-key yea.tex && latexmk -pdf -jobname=yea-students "
+            "-usepretex='\\AtBeginDocument{\\keyfalse}' yea.tex",
             [](Block const& block) {
-                NEED_TOOLS("pdflatex", "pdftotext");
-                Scratch scratch;
-                write_file(scratch.dir / "yea.tex", key_document(scratch.dir, key_slot()));
-                Outcome const result = sh(scratch.dir, block.text);
-                ASSERT_EQ(result.status, 0)
-                    << result.out.substr(result.out.size() > 2000 ? result.out.size() - 2000 : 0);
-                std::string const key
-                    = without_white_space(page_text(scratch.dir, "yea-key.pdf", "-raw"));
-                std::string const students
-                    = without_white_space(page_text(scratch.dir, "yea-students.pdf", "-raw"));
-                EXPECT_NE(key.find("theansweris(D)12."), std::string::npos) << key;
-                EXPECT_EQ(students.find("Solution"), std::string::npos) << students;
-                EXPECT_NE(students.find("(A)0(B)1"), std::string::npos) << students;
+                NEED_TOOLS("latexmk", "pdflatex", "xelatex", "asy", "pdftotext");
+                std::string const slot = replaced(key_slot(), "\n\\answer",
+                    "\n\\begin{asy}\ndraw(unitcircle); label(\"Spinner\", (0,0));\n\\end{asy}\n\n"
+                    "\\answer");
+                // What is wrong with the two versions the command makes, or "".
+                auto wrong_with = [&slot](std::string const& command) {
+                    Scratch scratch;
+                    write_file(scratch.dir / "yea.tex", key_document(scratch.dir, slot));
+                    for (char const* module : { "olympiad.asy", "cse5.asy" })
+                        write_file(
+                            scratch.dir / module, read_file(fs::path(FIXTURES_DIR) / module));
+                    write_file(
+                        scratch.dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+                    Outcome const result = sh(scratch.dir, command);
+                    if (result.status != 0)
+                        return "status " + std::to_string(result.status) + "\n"
+                            + result.out.substr(
+                                result.out.size() > 2000 ? result.out.size() - 2000 : 0);
+                    std::string wrong;
+                    for (bool const key : { true, false }) {
+                        std::string const pdf = key ? "yea-key.pdf" : "yea-students.pdf";
+                        std::string const text
+                            = without_white_space(page_text(scratch.dir, pdf, "-raw"));
+                        if (text.find("Spinner") == std::string::npos)
+                            wrong += pdf + ": no figure\n";
+                        if (text.find("(A)0(B)1") == std::string::npos)
+                            wrong += pdf + ": no choices\n";
+                        if ((text.find("theansweris(D)12.") != std::string::npos) != key)
+                            wrong += pdf + (key ? ": no solution\n" : ": the solution\n");
+                    }
+                    return wrong;
+                };
+                EXPECT_EQ(wrong_with(block.text), "");
+                EXPECT_EQ(
+                    wrong_with(std::regex_replace(block.text, std::regex("-pdf "), "-xelatex ")),
+                    "")
+                    << "under XeLaTeX";
+                std::string const without_asy
+                    = wrong_with("pdflatex -jobname=yea-key yea.tex && "
+                                 "pdflatex -jobname=yea-students "
+                                 "'\\AtBeginDocument{\\keyfalse}\\input{yea.tex}'");
+                EXPECT_EQ(without_asy, "yea-key.pdf: no figure\nyea-students.pdf: no figure\n")
+                    << "two pdflatex runs make both versions with the figure: the case shows nothing";
             } },
         // Real problems whose figures and choices cross page ends: without the
         // lines some page begins inside a problem, with them every page begins
