@@ -1128,6 +1128,55 @@ std::vector<Row> guide_rows()
                 EXPECT_FALSE(fs::exists(scratch.dir / "yea.tex"));
                 EXPECT_EQ(field(run(scratch.dir, { "pdfinfo", "winter.pdf" }).out, "Pages"), "5");
             } },
+        // A title of three lines: without the line, each line's box nearly
+        // touches the next; with it, they stand apart by a title's spacing,
+        // still three lines in Alegreya on a page of their own.
+        { "ALongTitleSpacedAsATitle", "docs/guide.md",
+            R"(\renewcommand{\titulate}[1]{\begin{center}{\Huge\alegreyafont #1\par}\vspace{\baselineskip}\logo{0.4}\end{center}})",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext", "pdfinfo", "pdffonts");
+                // The tops of the title's lines and the height of one line's
+                // box, in points, as pdftotext finds its words.
+                auto lines_of = [&block](bool with_the_line) {
+                    Scratch scratch;
+                    std::string document = fresh_document(scratch.dir);
+                    if (with_the_line)
+                        document = with_preamble(document, block);
+                    write_file(scratch.dir / "yea.tex",
+                        replaced(document, "\\begin{document}\n",
+                            "\\begin{document}\n\\titulate{The Forty-Second Annual Winter "
+                            "Invitational Mathematics Olympiad of the Northern Regions 2026}\n"));
+                    typeset(scratch.dir, "pdflatex", "yea", "yea.tex");
+                    EXPECT_EQ(field(run(scratch.dir, { "pdfinfo", "yea.pdf" }).out, "Pages"), "6");
+                    EXPECT_NE(run(scratch.dir, { "pdffonts", "yea.pdf" }).out.find("Alegreya"),
+                        std::string::npos);
+                    std::string const boxes = page_text(scratch.dir, "yea.pdf", "-bbox", 1, 1);
+                    std::regex const word(
+                        R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">)re");
+                    std::vector<double> tops;
+                    double height = 0;
+                    for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+                         at != std::sregex_iterator(); ++at) {
+                        double const top = std::stod((*at)[1]);
+                        height = std::stod((*at)[2]) - top;
+                        if (tops.empty() || top > tops.back() + 1)
+                            tops.push_back(top);
+                    }
+                    return std::make_pair(tops, height);
+                };
+                // The least room between one line's box and the next's.
+                auto room = [](std::pair<std::vector<double>, double> const& lines) {
+                    auto const& [tops, height] = lines;
+                    return std::min(tops[1] - tops[0], tops[2] - tops[1]) - height;
+                };
+                auto const plain = lines_of(false);
+                ASSERT_EQ(plain.first.size(), 3u) << "the title is not set on three lines";
+                EXPECT_LT(room(plain), 2) << "without the line the lines stand apart: the case "
+                                             "shows nothing";
+                auto const spaced = lines_of(true);
+                ASSERT_EQ(spaced.first.size(), 3u) << "the title is not set on three lines";
+                EXPECT_GT(room(spaced), 4);
+            } },
         // The table stands apart: a line of room above and below it on the page.
         { "ATableWithRoomAroundIt", "docs/guide.md", "\\begin{center}",
             [](Block const& block) {
