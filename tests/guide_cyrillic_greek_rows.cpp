@@ -3,7 +3,7 @@
 // that language with the section's lines and its one command, and judges
 // the page: every letter of the script in the text, no "Missing character",
 // the title and headings in their fonts, the language's answer labels, its
-// hyphenation, and the figure drawn with its label. Each line of the
+// hyphenation, and the figure drawn with its labels. Each line of the
 // section left out, or a part of it, must fail that judgement. They are the
 // tex tier's (script = true).
 
@@ -65,6 +65,8 @@ struct Script {
     std::vector<std::string> headings; // title, rounds and problems, as the page reads them
     std::string choices; // the first problem's answer line, as the page reads it
     std::string figure_label; // the figure's label in the script
+    std::string figure_formula; // letters typed in the figure's formulas, if any
+    std::vector<std::string> faces; // what pdffonts lists beside Alegreya
     std::string heading_word; // what each page after the title's begins with
 };
 
@@ -151,9 +153,10 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
     EXPECT_TRUE(std::regex_search(fonts, std::regex(R"(\+Alegreya-Regular(-Identity-H)? )")))
         << "[title font] no Alegreya:\n"
         << fonts;
-    for (char const* face :
-        { "CMUSerif-Roman", "CMUSerif-Bold", "CMUSerif-Italic", "CMUSansSerif-Bold" })
-        EXPECT_NE(fonts.find(std::string("+") + face), std::string::npos)
+    // The whole name: CMUSerif-Bold is not CMUSerif-BoldItalic.
+    for (std::string const& face : script.faces)
+        EXPECT_TRUE(fonts.find("+" + face + " ") != std::string::npos
+            || fonts.find("+" + face + "-Identity-H ") != std::string::npos)
             << "[fonts] no " << face << ":\n"
             << fonts;
 
@@ -163,6 +166,17 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
     EXPECT_TRUE(fs::exists(dir / (script.job + "-1.pdf"))) << "[figure] not drawn";
     EXPECT_NE(set.find(without_white_space(script.figure_label)), std::string::npos)
         << "[figure label] no " << script.figure_label << " on the page";
+    // Typed letters in a figure's formulas, which its own TeX run sets: the
+    // page's text holds the same letters elsewhere, the figure's alone does not.
+    if (!script.figure_formula.empty() && fs::exists(dir / (script.job + "-1.pdf"))) {
+        std::string const drawn = without_white_space(text_of(dir, script.job + "-1.pdf"));
+        std::string lost_in_figure;
+        for (char32_t letter : code_points(script.figure_formula))
+            if (drawn.find(utf8(letter)) == std::string::npos)
+                lost_in_figure += utf8(letter);
+        EXPECT_EQ(lost_in_figure, "")
+            << "[figure formula] not in the figure, which reads " << drawn;
+    }
     EXPECT_EQ(vivid_pixels(dir, pdf), 0) << "[black figures]";
     std::vector<std::string> const first = first_lines(dir, pdf);
     for (std::size_t page = 1; page < first.size(); ++page)
@@ -209,7 +223,8 @@ std::vector<Mutation> const shared = {
 };
 
 // The section's lines and answer line, with the guide's lines for italics,
-// black figures and problems kept whole after them, typeset as its command
+// black figures and problems kept whole and the key's line for any answer
+// marked (the Greek paper marks typed letters) after them, typeset as its command
 // says, and judged; then each mutation typeset and judged, which must fail,
 // with a failure that names what it breaks. The runs are made side by side.
 void typesets_the_paper(
@@ -218,7 +233,8 @@ void typesets_the_paper(
     NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
     std::string const keep_whole = block_starting("\\newif\\ifprobopen").text;
     std::string const lines = lines_block.text + block("docs/guide.md", script.answer_line).text
-        + block_starting("\\normalem").text + block_starting("\\begin{asydef}").text + keep_whole;
+        + block_starting("\\normalem").text + block_starting("\\begin{asydef}").text + keep_whole
+        + block_starting("\\newcommand{\\ansboldas}").text;
     std::string const command = block("docs/guide.md", script.command).text;
     mutations.insert(mutations.begin(), shared.begin(), shared.end());
     // The general lines still work beside the section's: each, left out,
@@ -364,6 +380,8 @@ Script const russian {
         "Решение" },
     "(А) 3 (Б) 7 (В) 10 (Г) 13 (Д) 22",
     "Рис. 1",
+    "",
+    { "CMUSerif-Roman", "CMUSerif-Bold", "CMUSerif-Italic", "CMUSansSerif-Bold" },
     "Задач",
 };
 
@@ -377,6 +395,10 @@ Script const greek {
         "Λύση" },
     "(Α) 3 (Β) 7 (Γ) 10 (Δ) 13 (Ε) 22",
     "Σχήμα 1",
+    "Αγ",
+    { "CMUSerif-Roman", "CMUSerif-Bold", "CMUSerif-Italic", "CMUSansSerif-Bold",
+        // the answer the key marks in typed letters
+        "CMUSerif-BoldItalic" },
     "Θέμα",
 };
 
@@ -416,7 +438,12 @@ std::vector<Row> guide_cyrillic_greek_rows()
                 typesets_the_paper(block, greek,
                     { { "NoGreek", "\\usepackage[greek]{babel}", nullptr, "[hyphenation]" },
                         { "NoGreekInFormulas", "\\DeclareSymbolFont{greekletters}", nullptr,
-                            "[missing]" } });
+                            "[missing]" },
+                        { "GreekInFormulasNeverBold",
+                            "\\SetSymbolFont{greekletters}{bold}{TU}{\\rmdefault}{\\bfdefault}{it}",
+                            "", "no CMUSerif-BoldItalic" },
+                        { "NoGreekInFiguresFormulas", "texpreamble(\"\\DeclareSymbolFont", nullptr,
+                            "[figure formula]" } });
                 greek_under_pdflatex();
             },
             nullptr, false, true },
