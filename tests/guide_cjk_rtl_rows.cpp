@@ -147,6 +147,7 @@ struct Paper {
     std::vector<char const*> choices; // the labels of the choices, in reading order
     bool right_to_left;
     char const* italic; // the font that \emph takes with \normalem, as pdffonts names it
+    char const* solution; // \sol's heading
 };
 
 Paper const chinese {
@@ -160,6 +161,7 @@ Paper const chinese {
     { "(A)", "(B)", "(C)", "(D)" },
     false,
     "FandolKai",
+    "解答",
 };
 
 Paper const persian {
@@ -174,6 +176,7 @@ Paper const persian {
     { "(الف)", "(ب)", "(ج)", "(د)", "(ه)" },
     true,
     "Amiri-Slanted",
+    "حل",
 };
 
 // The guide's general lines that real material takes: italics, problems
@@ -275,6 +278,12 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
     for (char const* label : paper.labels)
         EXPECT_EQ(times_found(page, seen(label)), times_found(words, seen(label)) + 1)
             << "[figure] the figure's label " << label << " is not on the page";
+
+    // The fixture's one \sol headed in the language: its word once more on
+    // the page than the fixture's words hold it, and no English heading.
+    EXPECT_EQ(times_found(page, seen(paper.solution)), times_found(words, seen(paper.solution)) + 1)
+        << "[solution] the solution's heading is not " << paper.solution;
+    EXPECT_EQ(page.find("Solution"), std::string::npos) << "[solution] the heading is in English";
 
     std::string const order
         = choices_out_of_order(dir, "paper.pdf", 2, paper.choices, paper.right_to_left);
@@ -413,6 +422,72 @@ void typesets_from_the_right(Block const& answer, std::string const& title,
     EXPECT_EQ(choices_out_of_order(scratch.dir, "doc.pdf", 2, labels, true), "");
 }
 
+// Pixels of a PDF's first page in the heading colour, darkmidnightblue (0,
+// 51, 102 of 255), drawn at 200 dots an inch: a marked digit alone is too
+// small at the 100 of pixels_in_heading_colour.
+int pixels_in_heading_colour_at_200(fs::path const& dir, std::string const& pdf)
+{
+    int count = 0;
+    each_pixel(dir, pdf, 200, true, [&count](Pixel const& p) {
+        count += std::abs(p.r - 0) <= 8 && std::abs(p.g - 51) <= 8 && std::abs(p.b - 102) <= 8;
+    });
+    return count;
+}
+
+// A Persian key's marked answers: each in bold and in the heading colour
+// with the section's line for them; those that the package's \ansbold stops
+// on or leaves unbold, so without it.
+void persian_answers_marked(Block const& line)
+{
+    struct Answer {
+        char const* name;
+        char const* mark;
+        bool fails_without; // with the package's \ansbold alone
+    };
+    Answer const answers[] = {
+        { "AOne", "$\\ansbold{6}$", false },
+        { "ATextStyleFraction", "$\\ansbold{\\tfrac12}$", false },
+        { "ADisplayStyleFraction", "$\\ansbold{\\dfrac34}$", false },
+        { "ABinomial", "$\\ansbold{\\binom52}$", false },
+        { "Degrees", "$\\ansbold{90^\\circ}$", true },
+        { "ARoot", "$\\ansbold{\\sqrt2}$", false },
+        { "ANegativeNumber", "$\\ansbold{-3}$", false },
+        { "AChoiceWithItsValue", "$\\ansbold{\\textbf{(ب)}\\ 12}$", false },
+        { "Words", "$\\ansbold{\\text{گنگ است}}$", true },
+        { "InALineOfText", "\\ansbold{\\text{گنگ است}}", true },
+    };
+    std::regex const bold(R"(\+(CMBX|CMMIB|MnSymbol-Bold|Amiri-Bold)[0-9]* )");
+    Scratch scratch;
+    std::string const plain = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
+    // The preamble and one sentence, with no heading to take the colour.
+    auto with_answer = [&](std::string const& document, std::string const& answer) {
+        std::string const begin = "\\begin{document}\n";
+        return document.substr(0, document.find(begin) + begin.size()) + "پاسخ " + answer
+            + " است.\n\\end{document}\n";
+    };
+    for (Answer const& answer : answers) {
+        std::string const unmarked = std::regex_replace(
+            answer.mark, std::regex(R"(^(\$?)\\ansbold\{(.*)\}(\$?)$)"), "$$$2$$");
+        write_file(scratch.dir / "unmarked.tex", with_answer(plain, unmarked));
+        typeset(scratch.dir, "xelatex", "unmarked", "unmarked.tex");
+        int const uncoloured = pixels_in_heading_colour_at_200(scratch.dir, "unmarked.pdf");
+        write_file(scratch.dir / "marked.tex", with_answer(with_preamble(plain, line), answer.mark));
+        typeset(scratch.dir, "xelatex", "marked", "marked.tex");
+        EXPECT_GT(pixels_in_heading_colour_at_200(scratch.dir, "marked.pdf"), uncoloured + 20)
+            << answer.name << ": not in the heading colour";
+        std::string const fonts = run(scratch.dir, { "pdffonts", "marked.pdf" }).out;
+        EXPECT_TRUE(std::regex_search(fonts, bold)) << answer.name << ": not bold\n" << fonts;
+        if (!answer.fails_without)
+            continue;
+        write_file(scratch.dir / "package.tex", with_answer(plain, answer.mark));
+        Outcome const made = run(scratch.dir,
+            { "xelatex", "-interaction=nonstopmode", "-halt-on-error", "package.tex" });
+        EXPECT_TRUE(made.status != 0
+            || !std::regex_search(run(scratch.dir, { "pdffonts", "package.pdf" }).out, bold))
+            << answer.name << ": the package alone marks it: the case shows nothing";
+    }
+}
+
 } // namespace
 
 std::vector<Row> guide_cjk_rtl_rows()
@@ -438,6 +513,7 @@ std::vector<Row> guide_cjk_rtl_rows()
                             "Command `\\mathdollar' already defined" },
                         { "\\usepackage{ctex}", "[text]" },
                         { "\\renewfontfamily\\alegreyafont", "[font]" },
+                        { "\\renewcommand{\\sol}", "[solution]" },
                         { "\\begin{asydef}", "[stopped]" },
                         { "texpreamble", "[figure]" },
                         { "\\end{asydef}", "[stopped]" },
@@ -528,6 +604,7 @@ std::vector<Row> guide_cjk_rtl_rows()
                         { "\\settextfont{Amiri}", "You have not specified any font" },
                         { "\\setsansfont", "[missing]" },
                         { "\\DeclareRobustCommand{\\alegreyafont}", "[titles]" },
+                        { "\\renewcommand{\\sol}", "[solution]" },
                         { "\\begin{asydef}", "[stopped]" },
                         { "texpreamble", "[figure]" },
                         { "\\end{asydef}", "[stopped]" },
@@ -546,6 +623,16 @@ std::vector<Row> guide_cjk_rtl_rows()
                     "پرسش‌های ۱ تا ۵",
                     "\\prob{پرسش ۱}\n\nمجموع رقم‌های عدد $2^{10}$ چند است؟\n\n\\answer{5}{6}{7}{8}{9}\n",
                     persian.choices);
+            },
+            nullptr, false, true },
+        { "PersianAnswerMarked", "docs/guide.md",
+            "\\newcommand{\\ansboldas}[2]{\\hbox{\\bfseries\\boldmath$#1#2$}} "
+            "\\renewcommand{\\ansbold}[1]{\\ensuremath{{\\color{\\sectioncolor}"
+            "\\mathpalette\\ansboldas{#1}}}}",
+            [](Block const& block) {
+                NEED_TOOLS("xelatex", "pdffonts", "pdftoppm");
+                skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
+                persian_answers_marked(block);
             },
             nullptr, false, true },
         { "ArabicAnswerLine", "docs/guide.md",
