@@ -304,13 +304,14 @@ inline void each_pixel(
     }
 }
 
-// How many pixels of a PDF's first page, drawn at 100 dots an inch, are in
-// the heading colour, darkmidnightblue (rgb 0.0, 0.2, 0.4: 0, 51, 102 of
-// 255), give or take what smoothing the edges leaves.
-inline int pixels_in_heading_colour(fs::path const& dir, std::string const& pdf)
+// How many pixels of a PDF's first page, drawn at 100 dots an inch (or the
+// resolution given), are in the heading colour, darkmidnightblue (rgb 0.0,
+// 0.2, 0.4: 0, 51, 102 of 255), give or take what smoothing the edges leaves.
+inline int pixels_in_heading_colour(
+    fs::path const& dir, std::string const& pdf, int resolution = 100)
 {
     int count = 0;
-    each_pixel(dir, pdf, 100, true, [&count](Pixel const& p) {
+    each_pixel(dir, pdf, resolution, true, [&count](Pixel const& p) {
         count += std::abs(p.r - 0) <= 8 && std::abs(p.g - 51) <= 8 && std::abs(p.b - 102) <= 8;
     });
     return count;

@@ -422,21 +422,10 @@ void typesets_from_the_right(Block const& answer, std::string const& title,
     EXPECT_EQ(choices_out_of_order(scratch.dir, "doc.pdf", 2, labels, true), "");
 }
 
-// Pixels of a PDF's first page in the heading colour, darkmidnightblue (0,
-// 51, 102 of 255), drawn at 200 dots an inch: a marked digit alone is too
-// small at the 100 of pixels_in_heading_colour.
-int pixels_in_heading_colour_at_200(fs::path const& dir, std::string const& pdf)
-{
-    int count = 0;
-    each_pixel(dir, pdf, 200, true, [&count](Pixel const& p) {
-        count += std::abs(p.r - 0) <= 8 && std::abs(p.g - 51) <= 8 && std::abs(p.b - 102) <= 8;
-    });
-    return count;
-}
-
 // A Persian key's marked answers: each in bold and in the heading colour
 // with the section's line for them; those that the package's \ansbold stops
-// on or leaves unbold, so without it.
+// on or leaves unbold, so without it. A marked digit alone is drawn at 200
+// dots an inch, for enough of its pixels to count.
 void persian_answers_marked(Block const& line)
 {
     struct Answer {
@@ -458,7 +447,8 @@ void persian_answers_marked(Block const& line)
     };
     std::regex const bold(R"(\+(CMBX|CMMIB|MnSymbol-Bold|Amiri-Bold)[0-9]* )");
     Scratch scratch;
-    std::string const plain = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
+    std::string const plain
+        = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
     // The preamble and one sentence, with no heading to take the colour.
     auto with_answer = [&](std::string const& document, std::string const& answer) {
         std::string const begin = "\\begin{document}\n";
@@ -470,10 +460,11 @@ void persian_answers_marked(Block const& line)
             answer.mark, std::regex(R"(^(\$?)\\ansbold\{(.*)\}(\$?)$)"), "$$$2$$");
         write_file(scratch.dir / "unmarked.tex", with_answer(plain, unmarked));
         typeset(scratch.dir, "xelatex", "unmarked", "unmarked.tex");
-        int const uncoloured = pixels_in_heading_colour_at_200(scratch.dir, "unmarked.pdf");
-        write_file(scratch.dir / "marked.tex", with_answer(with_preamble(plain, line), answer.mark));
+        int const uncoloured = pixels_in_heading_colour(scratch.dir, "unmarked.pdf", 200);
+        write_file(
+            scratch.dir / "marked.tex", with_answer(with_preamble(plain, line), answer.mark));
         typeset(scratch.dir, "xelatex", "marked", "marked.tex");
-        EXPECT_GT(pixels_in_heading_colour_at_200(scratch.dir, "marked.pdf"), uncoloured + 20)
+        EXPECT_GT(pixels_in_heading_colour(scratch.dir, "marked.pdf", 200), uncoloured + 20)
             << answer.name << ": not in the heading colour";
         std::string const fonts = run(scratch.dir, { "pdffonts", "marked.pdf" }).out;
         EXPECT_TRUE(std::regex_search(fonts, bold)) << answer.name << ": not bold\n" << fonts;
