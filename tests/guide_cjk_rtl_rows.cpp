@@ -6,6 +6,7 @@
 
 #include "docs.hpp"
 
+#include <map>
 #include <set>
 
 namespace {
@@ -48,12 +49,48 @@ bool unseen(char32_t c)
         || c == 0x200c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e);
 }
 
+// The marks above and below Arabic letters, which XeTeX's PDF draws in
+// place with no text of their own: pdftotext reads مرحلهٔ as مرحله, and
+// these checks cannot see them.
+bool arabic_mark(char32_t c)
+{
+    return (c >= 0x64b && c <= 0x65f) || c == 0x670;
+}
+
+// Arabic letters as the letters and marks they are made of, by Unicode's
+// compatibility decomposition (perl's, which comes with TeX): a letter
+// with its mark written as one character, and the joined forms (U+FB50 to
+// U+FDFF, U+FE70 to U+FEFF) that some fonts' PDFs give a reader's copy in
+// place of the letters. Without perl the table is empty, and the checks
+// only stricter.
+std::map<char32_t, std::string> const& arabic_decompositions()
+{
+    static std::map<char32_t, std::string> const table = [] {
+        std::map<char32_t, std::string> found;
+        Outcome const listed = run(SOURCE_DIR,
+            { "perl", "-CSD", "-MUnicode::Normalize", "-e",
+                "for my $c (0x600..0x6FF, 0xFB50..0xFDFF, 0xFE70..0xFEFE) {"
+                " my $d = NFKD(chr $c); printf \"%X %s\\n\", $c, $d if $d ne chr $c }" });
+        std::istringstream lines(listed.out);
+        for (std::string code, text; lines >> code && std::getline(lines >> std::ws, text);)
+            found[char32_t(std::stoul(code, nullptr, 16))] = text;
+        return found;
+    }();
+    return table;
+}
+
+// The text as the checks compare it: without what draws nothing and the
+// marks of Arabic letters, and each Arabic letter as it is made.
 std::string seen(std::string const& text)
 {
     std::string kept;
-    for (char32_t c : characters(text))
-        if (!unseen(c))
-            kept += utf8(c);
+    for (char32_t c : characters(text)) {
+        auto const made = arabic_decompositions().find(c);
+        for (char32_t part :
+            made == arabic_decompositions().end() ? std::vector { c } : characters(made->second))
+            if (!unseen(part) && !arabic_mark(part))
+                kept += utf8(part);
+    }
     return kept;
 }
 
@@ -88,20 +125,26 @@ std::string choices_out_of_order(fs::path const& dir, std::string const& pdf, in
     for (std::string const label : labels)
         mirrored.push_back(
             label.front() + reversed(label.substr(1, label.size() - 2)) + label.back());
-    double line = -1;
+    // The words with their places, then the line of the first label: the
+    // order in which pdftotext lists the words of a line is not theirs.
+    struct Word {
+        double x, y;
+        std::string text;
+    };
+    std::vector<Word> words;
     for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word);
-         at != std::sregex_iterator(); ++at) {
-        std::string const text = (*at)[3];
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            bool const is_label = text == labels[i] || (right_to_left && text == mirrored[i]);
-            if (!is_label || (i > 0 && line < 0))
-                continue;
-            if (i == 0 && line < 0)
-                line = std::stod((*at)[2]);
-            if (std::abs(std::stod((*at)[2]) - line) < 1 && x[i] < 0)
-                x[i] = std::stod((*at)[1]);
-        }
-    }
+         at != std::sregex_iterator(); ++at)
+        words.push_back({ std::stod((*at)[1]), std::stod((*at)[2]), seen((*at)[3]) });
+    auto is_label = [&](Word const& word, std::size_t i) {
+        return word.text == seen(labels[i]) || (right_to_left && word.text == seen(mirrored[i]));
+    };
+    auto const first = std::find_if(
+        words.begin(), words.end(), [&](Word const& word) { return is_label(word, 0); });
+    for (Word const& word : words)
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            if (first != words.end() && std::abs(word.y - first->y) < 1 && is_label(word, i)
+                && x[i] < 0)
+                x[i] = word.x;
     std::string order;
     bool ordered = x[0] >= 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -112,22 +155,14 @@ std::string choices_out_of_order(fs::path const& dir, std::string const& pdf, in
     return ordered ? "" : order;
 }
 
-// The characters of the parts beyond ASCII that are not on the page, but
-// what draws nothing and, where the script has them, the marks above and
-// below Arabic letters (which XeTeX's PDF draws in place with no text of
-// their own: pdftotext reads مرحلهٔ as مرحله, and these checks cannot see
-// them).
-bool arabic_mark(char32_t c)
-{
-    return (c >= 0x64b && c <= 0x65f) || c == 0x670;
-}
-
+// The characters of the parts beyond ASCII that are not on the page, as
+// seen() compares them.
 std::string lost_from(std::string const& page, std::vector<std::string> const& parts)
 {
     std::string const on_page = seen(page);
     std::string lost;
     for (std::string const& part : parts)
-        for (char32_t c : characters(part))
+        for (char32_t c : characters(seen(part)))
             if (c > 0x7f && !unseen(c) && !arabic_mark(c)
                 && on_page.find(utf8(c)) == std::string::npos
                 && lost.find(utf8(c)) == std::string::npos)
@@ -175,7 +210,7 @@ Paper const persian {
     { "دایره", "مربع" },
     { "(الف)", "(ب)", "(ج)", "(د)", "(ه)" },
     true,
-    "Amiri-Slanted",
+    "FreeFarsi-Italic",
     "حل",
 };
 
@@ -248,8 +283,8 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
     std::istringstream source_lines(source);
     for (std::string line; std::getline(source_lines, line);)
         if (!line.starts_with("%"))
-            for (char32_t c : characters(line))
-                if (c > 0x7f && !unseen(c) && !arabic_mark(c))
+            for (char32_t c : characters(seen(line)))
+                if (c > 0x7f)
                     written.insert(c);
     std::set<char32_t> const on_page = [&] {
         std::vector<char32_t> all = characters(page);
@@ -445,7 +480,7 @@ void persian_answers_marked(Block const& line)
         { "Words", "$\\ansbold{\\text{گنگ است}}$", true },
         { "InALineOfText", "\\ansbold{\\text{گنگ است}}", true },
     };
-    std::regex const bold(R"(\+(CMBX|CMMIB|MnSymbol-Bold|Amiri-Bold)[0-9]* )");
+    std::regex const bold(R"(\+(CMBX|CMMIB|MnSymbol-Bold|FreeFarsi-Bold)[0-9]* )");
     Scratch scratch;
     std::string const plain
         = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
@@ -577,7 +612,7 @@ std::vector<Row> guide_cjk_rtl_rows()
             },
             nullptr, false, true },
         { "PersianInstall", "docs/guide.md",
-            "sudo apt-get install --no-install-recommends texlive-lang-arabic",
+            "sudo apt-get install --no-install-recommends texlive-lang-arabic fonts-freefarsi",
             [](Block const& block) {
                 Scratch scratch;
                 simulated_install(scratch.dir, block.text);
@@ -588,11 +623,11 @@ std::vector<Row> guide_cjk_rtl_rows()
         { "PersianLines", "docs/guide.md", "\\usepackage{xepersian}",
             [](Block const& block) {
                 NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
-                skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
+                skip_without_the_language({ "xepersian.sty", "FreeFarsi.ttf" });
                 judge_with_mutations(persian, block,
                     {
                         { "\\usepackage{xepersian}", "[stopped]" },
-                        { "\\settextfont{Amiri}", "You have not specified any font" },
+                        { "\\settextfont{FreeFarsi}", "You have not specified any font" },
                         { "\\setsansfont", "[missing]" },
                         { "\\DeclareRobustCommand{\\alegreyafont}", "[titles]" },
                         { "\\renewcommand{\\sol}", "[solution]" },
@@ -608,7 +643,7 @@ std::vector<Row> guide_cjk_rtl_rows()
         { "PersianAnswerLine", "docs/guide.md", persian.answer_line,
             [](Block const& block) {
                 NEED_TOOLS("xelatex", "pdftotext");
-                skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
+                skip_without_the_language({ "xepersian.sty", "FreeFarsi.ttf" });
                 typesets_from_the_right(block,
                     "سی‌وچهارمین المپیاد ریاضی ایران",
                     "پرسش‌های ۱ تا ۵",
@@ -622,7 +657,7 @@ std::vector<Row> guide_cjk_rtl_rows()
             "\\mathpalette\\ansboldas{#1}}}}",
             [](Block const& block) {
                 NEED_TOOLS("xelatex", "pdffonts", "pdftoppm");
-                skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
+                skip_without_the_language({ "xepersian.sty", "FreeFarsi.ttf" });
                 persian_answers_marked(block);
             },
             nullptr, false, true },
@@ -632,8 +667,8 @@ std::vector<Row> guide_cjk_rtl_rows()
             "${#5}$\\par}",
             [](Block const& block) {
                 NEED_TOOLS("xelatex", "pdftotext");
-                skip_without_the_language({ "xepersian.sty", "Amiri-Regular.ttf" });
-                typesets_from_the_right(block, "الأولمبياد العربي للرياضيات", "المسائل ١–٥",
+                skip_without_the_language({ "xepersian.sty", "FreeFarsi.ttf" });
+                typesets_from_the_right(block, "الأولمبياد العربي للرياضيات", "المسائل ١ إلى ٥",
                     "\\prob{المسألة ١}\n\nما أصغر عدد صحيح موجب $n$ بحيث يكون $n^2+n+41$ عددًا غير "
                     "أولي؟\n\n\\answer{10}{20}{39}{40}{41}\n",
                     { "(أ)", "(ب)", "(ج)", "(د)", "(هـ)" });
