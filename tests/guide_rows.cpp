@@ -3,7 +3,6 @@
 
 #include "docs.hpp"
 
-#include <gtest/gtest-spi.h>
 
 #include <cstdint>
 #include <future>
@@ -284,20 +283,7 @@ Mutation const mutations[] = {
 // names the behaviour; the failures are caught, not reported.
 testing::AssertionResult fails_with(std::string const& lines, std::string const& behaviour)
 {
-    testing::TestPartResultArray failures;
-    {
-        testing::ScopedFakeTestPartResultReporter catching(
-            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        keeps_what_the_writer_wrote(lines);
-    }
-    std::string messages;
-    for (int i = 0; i < failures.size(); ++i) {
-        std::string const message = failures.GetTestPartResult(i).message();
-        if (message.find(behaviour) != std::string::npos)
-            return testing::AssertionSuccess();
-        messages += message + "\n";
-    }
-    return testing::AssertionFailure() << "no failure names " << behaviour << ":\n" << messages;
+    return fails_naming([&] { keeps_what_the_writer_wrote(lines); }, behaviour);
 }
 
 // A PNG of the given size in pixels, one colour, that carries no
