@@ -36,18 +36,17 @@ fs::path const wine_run = [] {
                      "Windows.MakeWinePrefix makes it");
 
 // What starts a Windows program in the prefix made for this run, with its
-// private runtime folder and its temporary folder, where its server is
-// found, and wine's own diagnostics off, so that standard error is the
-// program's alone. Without address randomisation: now and then wine cannot
+// private runtime folder, without TMPDIR, as the prefix was made, so that it
+// finds its server (tests/wine_prefix.sh), and wine's own diagnostics off, so
+// that standard error is the program's alone. Without address randomisation: now and then wine cannot
 // map its shared data where randomisation put something else, and the
 // program never starts (status 1, "failed to map the shared user data"),
 // once in a few thousand runs.
 std::vector<std::string> wine(std::string const& program)
 {
-    return { "env", "WINEPREFIX=" + (wine_run / "prefix").string(),
-        "XDG_RUNTIME_DIR=" + (wine_run / "runtime").string(),
-        "TMPDIR=" + (wine_run / "tmp").string(), "WINEDEBUG=-all", "setarch", "-R", "wine",
-        program };
+    return { "env", "-u", "TMPDIR", "WINEPREFIX=" + (wine_run / "prefix").string(),
+        "XDG_RUNTIME_DIR=" + (wine_run / "runtime").string(), "WINEDEBUG=-all", "setarch", "-R",
+        "wine", program };
 }
 
 Outcome run_exe(fs::path const& dir, std::vector<std::string> const& args = {})

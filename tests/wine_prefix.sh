@@ -5,15 +5,18 @@
 # run's ctest process, which is the parent of this script and of every test
 # (tests/windows_test.cpp). So two runs at once, in one build folder or in
 # two, each have a prefix of their own, and the tests find theirs with no
-# path compiled in. A run's folder holds all that wine keeps of the run: the
-# prefix (prefix/); the private runtime folder that wine asks for (runtime/,
-# XDG_RUNTIME_DIR, mode 0700: without one, wine 10 writes a complaint into
-# the standard error that the tests read as booklet's); the temporary folder
-# (tmp/, TMPDIR), where Debian's wine makes a folder wine-XXXXXX for the
-# server's socket, which a prefix's server can be found by only while TMPDIR
-# is the same; and the start of its ctest (started), which tells the folder
-# of a run that has ended from one that goes on under a process number used
-# again.
+# path compiled in. A run's folder holds the prefix (prefix/); the private
+# runtime folder that wine asks for (runtime/, XDG_RUNTIME_DIR, mode 0700:
+# without one, wine 10 writes a complaint into the standard error that the
+# tests read as booklet's); and the start of its ctest (started), which tells
+# the folder of a run that has ended from one that goes on under a process
+# number used again.
+#
+# Debian's wine makes the folder of a prefix's server socket, wine-XXXXXX, in
+# /tmp and writes its name into the prefix's file wineserver; it is removed
+# with the prefix. Wine runs without TMPDIR: Debian 13's wine aborts
+# ("free(): invalid pointer") whenever TMPDIR is set, and with one set, the
+# server is found only by programs that have the same.
 #
 # The prefix's server stays up until the prefix is removed: one that leaves
 # once its last program has ended races with a program that starts at that
@@ -46,16 +49,24 @@ started() { # process number
 
 # The environment of wine in a run's folder.
 in_run() { # run's folder, command...
-  WINEPREFIX=$1/prefix XDG_RUNTIME_DIR=$1/runtime TMPDIR=$1/tmp "${@:2}"
+  env -u TMPDIR WINEPREFIX="$1/prefix" XDG_RUNTIME_DIR="$1/runtime" "${@:2}"
 }
 
 # Stops the server of a run's prefix, waits for it, and removes the run's
-# folder.
+# folder and its server's folder in /tmp.
 remove() { # run's folder
+  local server=""
   if [ -d "$1/prefix" ]; then
     in_run "$1" wineserver --kill 2>/dev/null || true
     in_run "$1" wineserver --wait 2>/dev/null || true
+    server=$(cat "$1/prefix/wineserver" 2>/dev/null || true)
   fi
+  # Only a name wine makes, and only a folder of this user's.
+  case $server in
+  wine-[[:alnum:]][[:alnum:]][[:alnum:]][[:alnum:]][[:alnum:]][[:alnum:]])
+    [ ! -d "/tmp/$server" ] || [ ! -O "/tmp/$server" ] || rm -rf "/tmp/$server"
+    ;;
+  esac
   rm -rf "$1"
 }
 
@@ -86,7 +97,7 @@ make)
       remove "$folder"
     fi
   done
-  mkdir -m 0700 "$run" "$run/runtime" "$run/tmp"
+  mkdir -m 0700 "$run" "$run/runtime"
   started $PPID >"$run/started"
   exec 9<&-
   in_run "$run" wineboot --init </dev/null >/dev/null 2>&1

@@ -4,8 +4,10 @@
 # cut short does, then two runs at once, each the parent of its make and its
 # remove as ctest is. Catches a make that takes or removes the prefix of a
 # run that goes on, one that leaves a server or a folder of a run that has
-# ended, and a remove that leaves anything of wine's behind, also in the
-# temporary directory.
+# ended, and a remove that leaves anything of wine's behind, also its
+# server's folder in /tmp. The caller's TMPDIR is one of this test's own, as
+# a contributor's may be: wine, which aborts with one on Debian 13, must run
+# without it, and nothing may land there.
 set -euo pipefail
 here=$(cd -- "$(dirname -- "$0")" && pwd)
 . "$here/lib.sh"
@@ -14,10 +16,11 @@ script=$here/wine_prefix.sh
 scratch=$(mktemp -d)
 export BOOKLET_WINE=$scratch/wine TMPDIR=$scratch/tmp
 mkdir "$TMPDIR"
+servers=()
 # Whatever a failure leaves is stopped and removed.
 trap 'for run in "$BOOKLET_WINE"/*/; do
-  WINEPREFIX=${run}prefix TMPDIR=${run}tmp wineserver --kill 2>/dev/null || true
-done; rm -rf "$scratch"' EXIT
+  env -u TMPDIR WINEPREFIX=${run}prefix wineserver --kill 2>/dev/null || true
+done; rm -rf "$scratch" "${servers[@]}"' EXIT
 
 # The processes that run for a prefix, its server and its programs, which
 # all hold its path in WINEPREFIX.
@@ -31,10 +34,22 @@ of_prefix() { # prefix
   echo "$count"
 }
 
+# The folders of the servers of the runs made so far, in /tmp, which wine
+# names in each prefix.
+note_server() { # run
+  local name
+  name=$(cat "$BOOKLET_WINE/$1/prefix/wineserver" 2>/dev/null) || true
+  [[ $name =~ ^wine-[[:alnum:]]{6}$ ]] ||
+    fail "the prefix of run $1 names no server's folder in its file wineserver: '$name'"
+  [ -d "/tmp/$name" ] || fail "run $1's server has no folder /tmp/$name"
+  servers+=("/tmp/$name")
+}
+
 # A run with a server, whose parent has ended.
 ended=$(sh -c 'bash "$0" make >&2 && echo $$' "$script")
 [ -d "$BOOKLET_WINE/$ended/prefix" ] || fail "a make made no prefix in a folder named after its parent"
 [ "$(of_prefix "$BOOKLET_WINE/$ended/prefix")" -gt 0 ] || fail "the prefix has no server once made"
+note_server "$ended"
 
 # Two runs at once: the second is this script's; the first's parent waits for
 # a line before it removes its prefix.
@@ -55,7 +70,9 @@ mine=$$
 for run in "$mine" "$other"; do
   [ -d "$BOOKLET_WINE/$run/prefix" ] || fail "run $run lost its prefix to the other's make"
   [ "$(of_prefix "$BOOKLET_WINE/$run/prefix")" -gt 0 ] || fail "run $run has no server"
+  note_server "$run"
 done
+[ ! -e "${servers[0]}" ] || fail "a make left the server's folder of a run that has ended: ${servers[0]}"
 
 bash "$script" remove 3>&-
 [ ! -e "$BOOKLET_WINE/$mine" ] || fail "a remove left its run's folder"
@@ -68,4 +85,7 @@ exec 3>&-
 wait $other_parent || fail "the other run's remove failed"
 [ -z "$(ls -A "$BOOKLET_WINE")" ] || fail "the runs left in the folder of prefixes: $(ls -A "$BOOKLET_WINE")"
 [ "$(of_prefix "$BOOKLET_WINE/$other/prefix")" -eq 0 ] || fail "a remove left its run's server running"
-[ -z "$(ls -A "$TMPDIR")" ] || fail "the runs left in the temporary directory: $(ls -A "$TMPDIR")"
+for server in "${servers[@]}"; do
+  [ ! -e "$server" ] || fail "the runs left their server's folder $server"
+done
+[ -z "$(ls -A "$TMPDIR")" ] || fail "the runs left in the caller's temporary directory: $(ls -A "$TMPDIR")"
