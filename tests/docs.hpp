@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -315,6 +316,64 @@ inline int pixels_in_heading_colour(
         count += std::abs(p.r - 0) <= 8 && std::abs(p.g - 51) <= 8 && std::abs(p.b - 102) <= 8;
     });
     return count;
+}
+
+// The first error of a TeX log, without its "! ".
+inline std::string first_error(std::string const& log)
+{
+    std::smatch error;
+    return std::regex_search(log, error, std::regex("\n! ([^\n]*)")) ? error[1].str() : "";
+}
+
+// A key's marked answer: its \ansbold, and whether the package's own
+// \ansbold stops on it or leaves it unbold, so that the guide's line for it
+// is needed.
+struct MarkedAnswer {
+    char const* name;
+    char const* mark;
+    bool fails_without;
+};
+
+// How a key's marked answers are set and seen: by which engine; in what
+// document, with the guide's line or without it; which pixels count as the
+// heading colour, and how many more than the answer unmarked has; which
+// fonts on the page are bold.
+struct Marking {
+    std::string engine;
+    std::function<std::string(std::string const& answer, bool with_line)> document;
+    std::function<int(fs::path const& dir, std::string const& pdf)> coloured;
+    int more;
+    std::regex bold;
+};
+
+// Each answer, marked with the line, typesets bold (a bold font on the page)
+// and in the heading colour; where the line is needed, the package's own
+// \ansbold stops or shows no bold, so that the case shows something.
+inline void judge_marked_answers(
+    fs::path const& dir, std::vector<MarkedAnswer> const& answers, Marking const& marking)
+{
+    for (MarkedAnswer const& answer : answers) {
+        std::string const unmarked = std::regex_replace(
+            answer.mark, std::regex(R"(^(\$?)\\ansbold\{(.*)\}(\$?)$)"), "$$$2$$");
+        write_file(dir / "unmarked.tex", marking.document(unmarked, false));
+        typeset(dir, marking.engine, "unmarked", "unmarked.tex");
+        int const uncoloured = marking.coloured(dir, "unmarked.pdf");
+        write_file(dir / "marked.tex", marking.document(answer.mark, true));
+        typeset(dir, marking.engine, "marked", "marked.tex");
+        EXPECT_GT(marking.coloured(dir, "marked.pdf"), uncoloured + marking.more)
+            << answer.name << ": not in the heading colour";
+        std::string const fonts = run(dir, { "pdffonts", "marked.pdf" }).out;
+        EXPECT_TRUE(std::regex_search(fonts, marking.bold)) << answer.name << ": not bold\n"
+                                                            << fonts;
+        if (!answer.fails_without)
+            continue;
+        write_file(dir / "package.tex", marking.document(answer.mark, false));
+        Outcome const made = run(
+            dir, { marking.engine, "-interaction=nonstopmode", "-halt-on-error", "package.tex" });
+        EXPECT_TRUE(made.status != 0
+            || !std::regex_search(run(dir, { "pdffonts", "package.pdf" }).out, marking.bold))
+            << answer.name << ": the package alone marks it: the case shows nothing";
+    }
 }
 
 // A fresh booklet with the block in its preamble where the text says, and

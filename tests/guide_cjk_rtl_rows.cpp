@@ -263,9 +263,7 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
         { "env", "-u", "DISPLAY", "latexmk", "-xelatex", "-interaction=nonstopmode", "paper.tex" });
     std::string const log = read_file(dir / "paper.log");
     if (made.status != 0 || !fs::exists(dir / "paper.pdf")) {
-        std::smatch error;
-        std::regex_search(log, error, std::regex("\n! ([^\n]*)"));
-        ADD_FAILURE() << "[stopped] " << paper.fixture << " stops: " << error[1] << "\n"
+        ADD_FAILURE() << "[stopped] " << paper.fixture << " stops: " << first_error(log) << "\n"
                       << made.out.substr(
                              made.out.size() - std::min<std::size_t>(made.out.size(), 800));
         return;
@@ -463,55 +461,34 @@ void typesets_from_the_right(Block const& answer, std::string const& title,
 // dots an inch, for enough of its pixels to count.
 void persian_answers_marked(Block const& line)
 {
-    struct Answer {
-        char const* name;
-        char const* mark;
-        bool fails_without; // with the package's \ansbold alone
-    };
-    Answer const answers[] = {
-        { "AOne", "$\\ansbold{6}$", false },
-        { "ATextStyleFraction", "$\\ansbold{\\tfrac12}$", false },
-        { "ADisplayStyleFraction", "$\\ansbold{\\dfrac34}$", false },
-        { "ABinomial", "$\\ansbold{\\binom52}$", false },
-        { "Degrees", "$\\ansbold{90^\\circ}$", true },
-        { "ARoot", "$\\ansbold{\\sqrt2}$", false },
-        { "ANegativeNumber", "$\\ansbold{-3}$", false },
-        { "AChoiceWithItsValue", "$\\ansbold{\\textbf{(ب)}\\ 12}$", false },
-        { "Words", "$\\ansbold{\\text{گنگ است}}$", true },
-        { "InALineOfText", "\\ansbold{\\text{گنگ است}}", true },
-    };
-    std::regex const bold(R"(\+(CMBX|CMMIB|MnSymbol-Bold|FreeFarsi-Bold)[0-9]* )");
     Scratch scratch;
     std::string const plain
         = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
     // The preamble and one sentence, with no heading to take the colour.
-    auto with_answer = [&](std::string const& document, std::string const& answer) {
+    auto with_answer = [&](std::string const& answer, bool with_line) {
+        std::string const document = with_line ? with_preamble(plain, line) : plain;
         std::string const begin = "\\begin{document}\n";
         return document.substr(0, document.find(begin) + begin.size()) + "پاسخ " + answer
             + " است.\n\\end{document}\n";
     };
-    for (Answer const& answer : answers) {
-        std::string const unmarked = std::regex_replace(
-            answer.mark, std::regex(R"(^(\$?)\\ansbold\{(.*)\}(\$?)$)"), "$$$2$$");
-        write_file(scratch.dir / "unmarked.tex", with_answer(plain, unmarked));
-        typeset(scratch.dir, "xelatex", "unmarked", "unmarked.tex");
-        int const uncoloured = pixels_in_heading_colour(scratch.dir, "unmarked.pdf", 200);
-        write_file(
-            scratch.dir / "marked.tex", with_answer(with_preamble(plain, line), answer.mark));
-        typeset(scratch.dir, "xelatex", "marked", "marked.tex");
-        EXPECT_GT(pixels_in_heading_colour(scratch.dir, "marked.pdf", 200), uncoloured + 20)
-            << answer.name << ": not in the heading colour";
-        std::string const fonts = run(scratch.dir, { "pdffonts", "marked.pdf" }).out;
-        EXPECT_TRUE(std::regex_search(fonts, bold)) << answer.name << ": not bold\n" << fonts;
-        if (!answer.fails_without)
-            continue;
-        write_file(scratch.dir / "package.tex", with_answer(plain, answer.mark));
-        Outcome const made = run(scratch.dir,
-            { "xelatex", "-interaction=nonstopmode", "-halt-on-error", "package.tex" });
-        EXPECT_TRUE(made.status != 0
-            || !std::regex_search(run(scratch.dir, { "pdffonts", "package.pdf" }).out, bold))
-            << answer.name << ": the package alone marks it: the case shows nothing";
-    }
+    judge_marked_answers(scratch.dir,
+        {
+            { "AOne", "$\\ansbold{6}$", false },
+            { "ATextStyleFraction", "$\\ansbold{\\tfrac12}$", false },
+            { "ADisplayStyleFraction", "$\\ansbold{\\dfrac34}$", false },
+            { "ABinomial", "$\\ansbold{\\binom52}$", false },
+            { "Degrees", "$\\ansbold{90^\\circ}$", true },
+            { "ARoot", "$\\ansbold{\\sqrt2}$", false },
+            { "ANegativeNumber", "$\\ansbold{-3}$", false },
+            { "AChoiceWithItsValue", "$\\ansbold{\\textbf{(ب)}\\ 12}$", false },
+            { "Words", "$\\ansbold{\\text{گنگ است}}$", true },
+            { "InALineOfText", "\\ansbold{\\text{گنگ است}}", true },
+        },
+        { "xelatex", with_answer,
+            [](fs::path const& dir, std::string const& pdf) {
+                return pixels_in_heading_colour(dir, pdf, 200);
+            },
+            20, std::regex(R"(\+(CMBX|CMMIB|MnSymbol-Bold|FreeFarsi-Bold)[0-9]* )") });
 }
 
 } // namespace

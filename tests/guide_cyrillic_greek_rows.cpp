@@ -116,9 +116,7 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
     std::string const log
         = fs::exists(dir / (script.job + ".log")) ? read_file(dir / (script.job + ".log")) : "";
     if (made.status != 0 || !fs::exists(dir / pdf)) {
-        std::smatch error;
-        std::regex_search(log, error, std::regex("\n! ([^\n]*)"));
-        ADD_FAILURE() << "[stopped] " << made.status << ": " << error[1] << "\n"
+        ADD_FAILURE() << "[stopped] " << made.status << ": " << first_error(log) << "\n"
                       << made.out.substr(
                              made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
         return;

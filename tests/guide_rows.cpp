@@ -3,7 +3,6 @@
 
 #include "docs.hpp"
 
-
 #include <cstdint>
 #include <future>
 
@@ -114,9 +113,7 @@ void keeps_what_the_writer_wrote(std::string const& lines)
             scratch.dir / (job + ".tex"), is_key ? key : replaced(key, "\\keytrue", "\\keyfalse"));
         std::string const log = typeset(scratch.dir, "pdflatex", job, job + ".tex");
         if (!fs::exists(scratch.dir / (job + ".pdf"))) {
-            std::smatch error;
-            std::regex_search(log, error, std::regex("\n! ([^\n]*)"));
-            ADD_FAILURE() << "[stopped] the " << job << " stops: " << error[1];
+            ADD_FAILURE() << "[stopped] the " << job << " stops: " << first_error(log);
             continue;
         }
         std::vector<std::string> const pages = pages_of_text(scratch.dir, job + ".pdf");
@@ -628,56 +625,31 @@ std::vector<Row> guide_rows()
         { "AnyAnswerMarked", "docs/guide.md", any_answer_line,
             [](Block const& block) {
                 NEED_TOOLS("pdflatex", "pdffonts", "pdftoppm");
-                struct Answer {
-                    char const* name;
-                    char const* mark;
-                    bool fails_without; // with the package's \ansbold alone
-                };
-                Answer const answers[] = {
-                    { "ATextStyleFraction", "$\\ansbold{\\tfrac12}$", true },
-                    { "ADisplayStyleFraction", "$\\ansbold{\\dfrac34}$", true },
-                    { "AFraction", "$\\ansbold{\\frac{5}{6}}$", false },
-                    { "ABinomial", "$\\ansbold{\\binom52}$", true },
-                    { "Degrees", "$\\ansbold{90^\\circ}$", true },
-                    { "ARoot", "$\\ansbold{\\sqrt{2}}$", false },
-                    { "ANegativeNumber", "$\\ansbold{-5}$", false },
-                    { "AChoiceWithItsValue", "$\\ansbold{\\textbf{(C)}\\ \\tfrac{1}{2}}$", true },
-                    { "Words", "$\\ansbold{\\text{Bev}}$", true },
-                    { "InALineOfText", "\\ansbold{\\text{Bev}}", true },
-                };
-                std::regex const bold(R"(\+(CMBX|CMMIB|MnSymbol-Bold)[0-9]+ )");
                 Scratch scratch;
                 std::string const plain = fresh_document(scratch.dir);
                 auto slot = [](std::string const& answer) {
                     return "\\prob{Problem 1}\n\nWho won?\n\nThe answer is " + answer + ".\n";
                 };
-                for (Answer const& answer : answers) {
-                    std::string const unmarked = std::regex_replace(
-                        answer.mark, std::regex(R"(^(\$?)\\ansbold\{(.*)\}(\$?)$)"), "$$$2$$");
-                    write_file(scratch.dir / "unmarked.tex", alone(plain, slot(unmarked)));
-                    typeset(scratch.dir, "pdflatex", "unmarked", "unmarked.tex");
-                    int const uncoloured = tinted_pixels(scratch.dir, "unmarked.pdf");
-                    write_file(scratch.dir / "marked.tex",
-                        alone(with_preamble(plain, block), slot(answer.mark)));
-                    typeset(scratch.dir, "pdflatex", "marked", "marked.tex");
-                    EXPECT_GT(tinted_pixels(scratch.dir, "marked.pdf"), uncoloured + 40)
-                        << answer.name << ": not in the heading colour";
-                    std::string const fonts = run(scratch.dir, { "pdffonts", "marked.pdf" }).out;
-                    EXPECT_TRUE(std::regex_search(fonts, bold)) << answer.name << ": not bold\n"
-                                                                << fonts;
-                    if (!answer.fails_without)
-                        continue;
-                    // The package's own \ansbold: the run stops, or the page
-                    // shows no bold.
-                    write_file(scratch.dir / "package.tex", alone(plain, slot(answer.mark)));
-                    Outcome const made = run(scratch.dir,
-                        { "pdflatex", "-interaction=nonstopmode", "-halt-on-error",
-                            "package.tex" });
-                    EXPECT_TRUE(made.status != 0
-                        || !std::regex_search(
-                            run(scratch.dir, { "pdffonts", "package.pdf" }).out, bold))
-                        << answer.name << ": the package alone marks it: the case shows nothing";
-                }
+                judge_marked_answers(scratch.dir,
+                    {
+                        { "ATextStyleFraction", "$\\ansbold{\\tfrac12}$", true },
+                        { "ADisplayStyleFraction", "$\\ansbold{\\dfrac34}$", true },
+                        { "AFraction", "$\\ansbold{\\frac{5}{6}}$", false },
+                        { "ABinomial", "$\\ansbold{\\binom52}$", true },
+                        { "Degrees", "$\\ansbold{90^\\circ}$", true },
+                        { "ARoot", "$\\ansbold{\\sqrt{2}}$", false },
+                        { "ANegativeNumber", "$\\ansbold{-5}$", false },
+                        { "AChoiceWithItsValue", "$\\ansbold{\\textbf{(C)}\\ \\tfrac{1}{2}}$",
+                            true },
+                        { "Words", "$\\ansbold{\\text{Bev}}$", true },
+                        { "InALineOfText", "\\ansbold{\\text{Bev}}", true },
+                    },
+                    { "pdflatex",
+                        [&](std::string const& answer, bool with_line) {
+                            return alone(
+                                with_line ? with_preamble(plain, block) : plain, slot(answer));
+                        },
+                        tinted_pixels, 40, std::regex(R"(\+(CMBX|CMMIB|MnSymbol-Bold)[0-9]+ )") });
                 typesets_the_mathematics(block, "pdflatex", false);
             } },
         // One file, two versions: the key has the solution with its marked
