@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -425,10 +427,15 @@ inline void windows_pair(fs::path const& dir)
 // The contest paper of the fixtures, written as real material is, in dir
 // beside a fresh contest.sty, the stand-in modules and examples/latexmkrc,
 // with the block (if any) added to its preamble where the text says, and
-// the changes given made to it; over an earlier one, as a writer edits it.
+// the changes given made to it; over an earlier one, as a writer edits it,
+// a second or more after the last run: latexmk takes a figure's file that
+// the next run writes in the same second, at the same size, as unchanged,
+// and draws it no more.
 inline void real_paper(fs::path const& dir, Block const* block = nullptr,
     std::vector<std::pair<std::string, std::string>> const& changes = {})
 {
+    if (fs::exists(dir / "contest-paper.tex"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     fresh_document(dir);
     // Written, not copied: a copy keeps the mode of a read-only source tree,
     // and could not be written over.
