@@ -136,7 +136,8 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
     };
     for (Said const& row : said) {
         std::smatch found;
-        std::string const text = row.document == std::string("README.md") ? readme : flat(row.document);
+        std::string const text
+            = row.document == std::string("README.md") ? readme : flat(row.document);
         if (!std::regex_search(text, found, std::regex(row.sentence))) {
             ADD_FAILURE() << row.document << " has no sentence " << row.sentence;
             continue;

@@ -289,8 +289,9 @@ testing::AssertionResult compared(fs::path const& actual, std::string const& nam
             if (!error)
                 fs::copy_file(actual, kept, fs::copy_options::overwrite_existing, error);
             return testing::AssertionFailure()
-                << name << " " << is_not << " at line " << i + 1 << ":\n  expected: " << shown(want, i)
-                << "\n  actual:   " << shown(got, i) << "\n  "
+                << name << " " << is_not << " at line " << i + 1
+                << ":\n  expected: " << shown(want, i) << "\n  actual:   " << shown(got, i)
+                << "\n  "
                 << (error ? "the file is not kept: " + error.message()
                           : "the file is kept as " + kept.string());
         }
@@ -316,7 +317,8 @@ testing::AssertionResult matches_expected(
     std::string const copy
         = with_line_endings(read_file(fs::path(EXPECTED_DIR) / name), line_ending);
     return compared(actual, name, copy,
-        "differs from " + expected_name(name) + (line_ending == "\n" ? "" : " (lines ended by CR LF)"));
+        "differs from " + expected_name(name)
+            + (line_ending == "\n" ? "" : " (lines ended by CR LF)"));
 }
 
 testing::AssertionResult starts_as_expected(fs::path const& actual, std::string const& name)

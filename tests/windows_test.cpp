@@ -38,10 +38,10 @@ fs::path const wine_run = [] {
 // What starts a Windows program in the prefix made for this run, with its
 // private runtime folder, without TMPDIR, as the prefix was made, so that it
 // finds its server (tests/wine_prefix.sh), and wine's own diagnostics off, so
-// that standard error is the program's alone. Without address randomisation: now and then wine cannot
-// map its shared data where randomisation put something else, and the
-// program never starts (status 1, "failed to map the shared user data"),
-// once in a few thousand runs.
+// that standard error is the program's alone. Without address
+// randomisation: now and then wine cannot map its shared data where
+// randomisation put something else, and the program never starts (status 1,
+// "failed to map the shared user data"), once in a few thousand runs.
 std::vector<std::string> wine(std::string const& program)
 {
     return { "env", "-u", "TMPDIR", "WINEPREFIX=" + (wine_run / "prefix").string(),
