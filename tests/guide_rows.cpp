@@ -651,6 +651,56 @@ std::vector<Row> guide_rows()
             } },
         { "TheSolutionInsideTheSwitch", "docs/guide.md", "\\prob{Problem 1}", nullptr,
             "typeset with the switch above it, by Docs/EachBlock.RunsAsTheTextSays/AnswerKeySwitch" },
+        // A long marked sentence in a solution, marked as the text says: it
+        // breaks at its spaces, runs past no margin, and is bold and in the
+        // heading colour; marked with \ansbold, the same sentence runs past
+        // the margin, as the text warns.
+        { "ALongMarkedSentence", "docs/guide.md",
+            "Every face is a triangle, so the answer is {\\color{\\sectioncolor}\\bfseries (E) none "
+            "of the statements above holds, since a solid whose faces are all triangles has an "
+            "even number of them}.",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext", "pdffonts", "pdftoppm");
+                Scratch scratch;
+                std::string const sentence = "(E) none of the statements above holds, since a solid "
+                                             "whose faces are all triangles has an even number of them";
+                // The problem alone, without choices, whose labels are bold.
+                std::string const document = key_document(scratch.dir, first_slot);
+                auto solution = [&](std::string const& job, std::string const& text) {
+                    write_file(scratch.dir / (job + ".tex"),
+                        alone(document, "\\prob{Problem 1}\n\nWhich holds?\n\n\\sol\n" + text));
+                    return typeset(scratch.dir, "pdflatex", job, job + ".tex");
+                };
+                EXPECT_NE(solution("boxed",
+                              replaced(block.text,
+                                  "{\\color{\\sectioncolor}\\bfseries " + sentence + "}",
+                                  "\\ansbold{\\text{" + sentence + "}}"))
+                              .find("Overfull \\hbox"),
+                    std::string::npos)
+                    << "marked with \\ansbold the sentence fits: the case shows nothing";
+                EXPECT_EQ(solution("marked", block.text).find("Overfull \\hbox"), std::string::npos);
+                solution("plain",
+                    replaced(block.text, "{\\color{\\sectioncolor}\\bfseries " + sentence + "}",
+                        sentence));
+                std::string const page = page_text(scratch.dir, "marked.pdf", "-layout", 1, 1);
+                EXPECT_NE(without_white_space(page_text(scratch.dir, "marked.pdf", "-raw", 1, 1))
+                              .find(without_white_space(sentence)),
+                    std::string::npos)
+                    << page;
+                EXPECT_FALSE(on_one_line(page, sentence)) << "the sentence does not break:\n" << page;
+                // The sentence's bold is the page's only bold text but the
+                // headings' sans-serif.
+                std::regex const bold(R"(\+CMBX[0-9]+ )");
+                EXPECT_FALSE(
+                    std::regex_search(run(scratch.dir, { "pdffonts", "plain.pdf" }).out, bold))
+                    << "the page is bold unmarked: the case shows nothing";
+                EXPECT_TRUE(
+                    std::regex_search(run(scratch.dir, { "pdffonts", "marked.pdf" }).out, bold))
+                    << "not bold";
+                EXPECT_GT(heading_pixels(scratch.dir, "marked.pdf"),
+                    heading_pixels(scratch.dir, "plain.pdf") + 400)
+                    << "not in the heading colour";
+            } },
         // The key's right choice in the heading colour, the students' in black:
         // the same words on both pages, more glyphs in that colour on the key's.
         { "TheRightChoiceOnTheKey", "docs/guide.md",
@@ -679,7 +729,7 @@ std::vector<Row> guide_rows()
                 EXPECT_GT(coloured[0], coloured[1] + 40)
                     << "the key's right choice is not in the colour";
             } },
-        // Both versions of a document with a figure, under either engine, as
+        // Both versions of a document with a figure, under each engine, as
         // the text says: each PDF holds the figure (its label, set by asy), the
         // key alone the solution. Two pdflatex runs, which draw no figure of
         // the new job names, fail the check.
@@ -687,7 +737,7 @@ std::vector<Row> guide_rows()
             "latexmk -pdf -jobname=yea-key yea.tex && latexmk -pdf -jobname=yea-students "
             "-usepretex='\\AtBeginDocument{\\keyfalse}' yea.tex",
             [](Block const& block) {
-                NEED_TOOLS("latexmk", "pdflatex", "xelatex", "asy", "pdftotext");
+                NEED_TOOLS("latexmk", "pdflatex", "xelatex", "lualatex", "asy", "pdftotext");
                 std::string const slot = replaced(key_slot(), "\n\\answer",
                     "\n\\begin{asy}\ndraw(unitcircle); label(\"Spinner\", (0,0));\n\\end{asy}\n\n"
                     "\\answer");
@@ -716,10 +766,11 @@ std::vector<Row> guide_rows()
                     return wrong;
                 };
                 EXPECT_EQ(wrong_with(block.text), "");
-                EXPECT_EQ(
-                    wrong_with(std::regex_replace(block.text, std::regex("-pdf "), "-xelatex ")),
-                    "")
-                    << "under XeLaTeX";
+                for (char const* engine : { "xelatex", "lualatex" })
+                    EXPECT_EQ(wrong_with(std::regex_replace(
+                                  block.text, std::regex("-pdf "), std::string("-") + engine + " ")),
+                        "")
+                        << "under " << engine;
                 std::string const without_asy
                     = wrong_with("pdflatex -jobname=yea-key yea.tex && "
                                  "pdflatex -jobname=yea-students "
