@@ -119,6 +119,8 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
         { R"(which takes about ([0-9.]+) (GB))", { { "tex", false } } },
         { R"(two more packages, which add about ([0-9.]+) (MB) to those)",
             { { "engines", false } } },
+        { R"(one more line, which adds about ([0-9]+) (MB) \(([0-9]+)() packages\) to the TeX line)",
+            { { "tools", false }, { "tools", true } } },
         { R"(about ([0-9.]+) (GB) more \(about ([0-9]+)() packages\))",
             { { "recommends", false }, { "recommends", true } } },
         { R"(about ([0-9.]+) (GB) on a minimal Debian 12, most of it TeX)", { { "test", false } } },
