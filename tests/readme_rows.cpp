@@ -61,7 +61,8 @@ std::vector<Row> readme_rows()
             [](Block const& block) {
                 installs(block);
                 NEED_TOOLS("dpkg-query", "latexmk", "pdffonts", "pdftotext");
-                std::string const line = " " + block.text.substr(0, block.text.find('\n')) + " ";
+                std::string const line
+                    = std::string(" ").append(block.text, 0, block.text.find('\n')).append(" ");
                 for (char const* tool : { "latexmk", "pdffonts", "pdftotext" }) {
                     Outcome const owner = run(SOURCE_DIR, { "dpkg-query", "-S", path_of(tool) });
                     ASSERT_EQ(owner.status, 0) << path_of(tool) << ": " << owner.err;
