@@ -89,6 +89,17 @@ inline Block block(std::string const& file, std::string const& first_line)
     return {};
 }
 
+// The guide's block whose text starts with the given text: its first line,
+// the start of it, or more where two blocks share a first line.
+inline Block guide_block(std::string const& start)
+{
+    for (Block const& found : blocks_of("docs/guide.md"))
+        if (found.text.starts_with(start))
+            return found;
+    ADD_FAILURE() << "docs/guide.md has no block that starts with " << start;
+    return {};
+}
+
 // Runs a shell block in dir, as sh does, with the environment given.
 inline Outcome sh(fs::path const& dir, std::string const& text, std::vector<std::string> env = {})
 {
@@ -110,6 +121,13 @@ inline void simulated_install(fs::path const& dir, std::string text)
     Outcome const result = sh(dir, text, { "APT_CONFIG=" + (dir / "apt.conf").string() });
     EXPECT_EQ(result.status, 0) << text << result.out << result.err;
     EXPECT_NE(result.out.find(" newly installed"), std::string::npos) << result.out;
+}
+
+// A row's check for an install line: the block under apt's simulation.
+inline void installs(Block const& block)
+{
+    Scratch scratch;
+    simulated_install(scratch.dir, block.text);
 }
 
 // The source tree without its build folder, as a reader's checkout is:
@@ -220,6 +238,12 @@ inline std::string text_of(fs::path const& dir, std::string const& pdf)
     return page_text(dir, pdf);
 }
 
+// The fonts a PDF embeds, as pdffonts lists them.
+inline std::string fonts_of(fs::path const& dir, std::string const& pdf)
+{
+    return run(dir, { "pdffonts", pdf }).out;
+}
+
 inline std::string without_white_space(std::string const& text)
 {
     return std::regex_replace(text, std::regex(R"([ \t\r\n\f]+)"), "");
@@ -307,17 +331,98 @@ inline void each_pixel(
     }
 }
 
+// A colour of the package, in 0 to 255 a channel.
+struct Rgb {
+    int r, g, b;
+};
+inline std::ostream& operator<<(std::ostream& os, Rgb const& c)
+{
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// The colour the package defines under that name, as its expected copy
+// defines it: \definecolor{NAME}{rgb}{0.0, 0.2, 0.4} or {RGB}{45,0,90}.
+inline Rgb package_colour(std::string const& name)
+{
+    std::string const package = read_file(fs::path(EXPECTED_DIR) / "contest.sty");
+    std::smatch found;
+    if (!std::regex_search(package, found,
+            std::regex("\\\\definecolor\\{" + name
+                + "\\}\\{(rgb|RGB)\\}\\{ *([0-9.]+), *([0-9.]+), *([0-9.]+)\\}"))) {
+        ADD_FAILURE() << "the package defines no colour " << name;
+        return { -1000, -1000, -1000 };
+    }
+    double const scale = found[1] == "rgb" ? 255 : 1;
+    auto channel = [&](int i) { return int(std::stod(found[i + 2]) * scale + 0.5); };
+    return { channel(0), channel(1), channel(2) };
+}
+
+// The colour of the headings, \sectioncolor, as the package sets it with
+// the option lucky or without it.
+inline Rgb heading_colour(bool lucky = false)
+{
+    std::string const package = read_file(fs::path(EXPECTED_DIR) / "contest.sty");
+    std::regex const named(R"(\\newcommand\{\\sectioncolor\}\{([A-Za-z]+)\})");
+    std::vector<std::string> names;
+    for (auto at = std::sregex_iterator(package.begin(), package.end(), named);
+         at != std::sregex_iterator(); ++at)
+        names.push_back((*at)[1]);
+    if (names.size() != 2) {
+        ADD_FAILURE() << "the package does not set \\sectioncolor once for each option";
+        return { -1000, -1000, -1000 };
+    }
+    return package_colour(names[lucky ? 0 : 1]);
+}
+
+// Whether a pixel is in the colour or in what smoothing its edges on white
+// leaves of it: on the line from the colour to white, in its darker half,
+// where no grey comes near (a grey is at least 30 from that half of the
+// line of either heading colour).
+inline bool in_colour(Pixel const& p, Rgb const& c)
+{
+    double const d[3] = { 255.0 - c.r, 255.0 - c.g, 255.0 - c.b };
+    double const q[3] = { double(p.r - c.r), double(p.g - c.g), double(p.b - c.b) };
+    double const length = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double const t = length == 0 ? 0 : (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / length;
+    if (t < -0.05 || t > 0.5)
+        return false;
+    double off = 0;
+    for (int i = 0; i < 3; ++i)
+        off += (q[i] - t * d[i]) * (q[i] - t * d[i]);
+    return off <= 16 * 16;
+}
+
 // How many pixels of a PDF's first page, drawn at 100 dots an inch (or the
-// resolution given), are in the heading colour, darkmidnightblue (rgb 0.0,
-// 0.2, 0.4: 0, 51, 102 of 255), give or take what smoothing the edges leaves.
-inline int pixels_in_heading_colour(
-    fs::path const& dir, std::string const& pdf, int resolution = 100)
+// resolution given), are in the colour (in_colour).
+inline int pixels_in(
+    fs::path const& dir, std::string const& pdf, Rgb const& colour, int resolution = 100)
 {
     int count = 0;
-    each_pixel(dir, pdf, resolution, true, [&count](Pixel const& p) {
-        count += std::abs(p.r - 0) <= 8 && std::abs(p.g - 51) <= 8 && std::abs(p.b - 102) <= 8;
-    });
+    each_pixel(dir, pdf, resolution, true,
+        [&](Pixel const& p) { count += in_colour(p, colour); });
     return count;
+}
+
+// The colours most drawn on the first page (or every page) but white, black
+// and grey, with their counts, to say in a failure what was found in place of a colour.
+inline std::string colours_on(
+    fs::path const& dir, std::string const& pdf, int resolution = 100, bool first_only = true)
+{
+    std::map<std::tuple<int, int, int>, int> counts;
+    each_pixel(dir, pdf, resolution, first_only, [&](Pixel const& p) {
+        if (std::max({ p.r, p.g, p.b }) - std::min({ p.r, p.g, p.b }) > 24)
+            ++counts[{ p.r / 8 * 8, p.g / 8 * 8, p.b / 8 * 8 }];
+    });
+    std::vector<std::pair<int, std::tuple<int, int, int>>> most;
+    for (auto const& [colour, count] : counts)
+        most.push_back({ count, colour });
+    std::sort(most.rbegin(), most.rend());
+    std::ostringstream said;
+    for (std::size_t i = 0; i < std::min<std::size_t>(most.size(), 5); ++i)
+        said << (i ? ", " : "") << "(" << std::get<0>(most[i].second) << ", "
+             << std::get<1>(most[i].second) << ", " << std::get<2>(most[i].second) << ") "
+             << most[i].first << " pixels";
+    return most.empty() ? "no colour but grey" : said.str();
 }
 
 // The first error of a TeX log, without its "! ".
@@ -363,7 +468,8 @@ inline void judge_marked_answers(
         write_file(dir / "marked.tex", marking.document(answer.mark, true));
         typeset(dir, marking.engine, "marked", "marked.tex");
         EXPECT_GT(marking.coloured(dir, "marked.pdf"), uncoloured + marking.more)
-            << answer.name << ": not in the heading colour";
+            << answer.name << ": not in the heading colour: looked for " << heading_colour()
+            << ", found " << colours_on(dir, "marked.pdf");
         std::string const fonts = run(dir, { "pdffonts", "marked.pdf" }).out;
         EXPECT_TRUE(std::regex_search(fonts, marking.bold)) << answer.name << ": not bold\n"
                                                             << fonts;
@@ -424,6 +530,19 @@ inline void windows_pair(fs::path const& dir)
             std::regex_replace(read_file(fs::path(EXPECTED_DIR) / name), std::regex("\n"), "\r\n"));
 }
 
+// A writer's folder for a paper with figures: a fresh booklet, and beside it
+// examples/latexmkrc and, unless told otherwise, the stand-in modules, as
+// the guide has the writer put them there. Written, not copied: a copy keeps
+// the mode of a read-only source tree, and could not be written over.
+inline void paper_folder(fs::path const& dir, bool modules = true)
+{
+    fresh_document(dir);
+    if (modules)
+        for (char const* module : { "olympiad.asy", "cse5.asy" })
+            write_file(dir / module, read_file(fs::path(FIXTURES_DIR) / module));
+    write_file(dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+}
+
 // The contest paper of the fixtures, written as real material is, in dir
 // beside a fresh contest.sty, the stand-in modules and examples/latexmkrc,
 // with the block (if any) added to its preamble where the text says, and
@@ -436,12 +555,7 @@ inline void real_paper(fs::path const& dir, Block const* block = nullptr,
 {
     if (fs::exists(dir / "contest-paper.tex"))
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    fresh_document(dir);
-    // Written, not copied: a copy keeps the mode of a read-only source tree,
-    // and could not be written over.
-    for (char const* module : { "olympiad.asy", "cse5.asy" })
-        write_file(dir / module, read_file(fs::path(FIXTURES_DIR) / module));
-    write_file(dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+    paper_folder(dir);
     std::string paper = read_file(fs::path(FIXTURES_DIR) / "contest-paper.tex");
     if (block != nullptr)
         paper = with_preamble(paper, *block);
@@ -499,15 +613,27 @@ inline std::string rounds_begun_on_a_page(fs::path const& dir, std::string const
 }
 
 // The pixels of vivid colours (blue, red, magenta, green, as cse5 draws
-// by default) on every page; the headings' dark blue and purple are not
-// vivid, and black and grey have none.
+// by default) on every page, but the headings' own colour, whichever the
+// package gives them; black and grey have none.
 inline int vivid_pixels(fs::path const& dir, std::string const& pdf)
 {
+    Rgb const headings[] = { heading_colour(false), heading_colour(true) };
     int count = 0;
-    each_pixel(dir, pdf, 50, false, [&count](Pixel const& p) {
-        count += std::max({ p.r, p.g, p.b }) - std::min({ p.r, p.g, p.b }) > 120;
+    each_pixel(dir, pdf, 50, false, [&](Pixel const& p) {
+        count += std::max({ p.r, p.g, p.b }) - std::min({ p.r, p.g, p.b }) > 120
+            && !in_colour(p, headings[0]) && !in_colour(p, headings[1]);
     });
     return count;
+}
+
+// What a check of black figures says it found where it found colour.
+inline std::string vivid_found(fs::path const& dir, std::string const& pdf)
+{
+    return "looked for no vivid colour but the headings' " + [] {
+        std::ostringstream os;
+        os << heading_colour(false) << " or " << heading_colour(true);
+        return os.str();
+    }() + "; found " + colours_on(dir, pdf, 50, false);
 }
 
 // The underlines of the first page: the runs of rows, drawn at 300 dots an
@@ -554,6 +680,156 @@ testing::AssertionResult fails_naming(Check const& check, std::string const& beh
         messages += message + "\n";
     }
     return testing::AssertionFailure() << "no failure names " << behaviour << ":\n" << messages;
+}
+
+// The characters of a UTF-8 text, by their Unicode numbers, and back.
+inline std::vector<char32_t> characters(std::string const& text)
+{
+    std::vector<char32_t> found;
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned char const lead = text[at];
+        int const length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7f >> length);
+        for (int i = 1; i < length && at + i < text.size(); ++i)
+            c = (c << 6) | (text[at + i] & 0x3f);
+        found.push_back(c);
+        at += length;
+    }
+    return found;
+}
+
+inline std::string utf8(char32_t c)
+{
+    if (c < 0x80)
+        return std::string(1, char(c));
+    if (c < 0x800)
+        return { char(0xc0 | c >> 6), char(0x80 | (c & 0x3f)) };
+    if (c < 0x10000)
+        return { char(0xe0 | c >> 12), char(0x80 | (c >> 6 & 0x3f)), char(0x80 | (c & 0x3f)) };
+    return { char(0xf0 | c >> 18), char(0x80 | (c >> 12 & 0x3f)), char(0x80 | (c >> 6 & 0x3f)),
+        char(0x80 | (c & 0x3f)) };
+}
+
+// What draws nothing of its own: white space (the ideographic space among
+// it), the non-joiner of Persian words, and the marks of direction that
+// pdftotext puts around text set from the right. A reader's copy of the
+// page need not hold them, and the checks leave them out of both sides.
+inline bool unseen(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xa0 || c == 0x3000
+        || c == 0x200c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e);
+}
+
+// The marks above and below Arabic letters, which XeTeX's PDF draws in
+// place with no text of their own: pdftotext reads مرحلهٔ as مرحله, and
+// these checks cannot see them.
+inline bool arabic_mark(char32_t c)
+{
+    return (c >= 0x64b && c <= 0x65f) || c == 0x670;
+}
+
+// Arabic letters as the letters and marks they are made of, by Unicode's
+// compatibility decomposition (perl's, which comes with TeX): a letter
+// with its mark written as one character, and the joined forms (U+FB50 to
+// U+FDFF, U+FE70 to U+FEFF) that some fonts' PDFs give a reader's copy in
+// place of the letters. Without perl the table is empty, and the checks
+// only stricter.
+inline std::map<char32_t, std::string> const& arabic_decompositions()
+{
+    static std::map<char32_t, std::string> const table = [] {
+        std::map<char32_t, std::string> found;
+        Outcome const listed = run(SOURCE_DIR,
+            { "perl", "-CSD", "-MUnicode::Normalize", "-e",
+                "for my $c (0x600..0x6FF, 0xFB50..0xFDFF, 0xFE70..0xFEFE) {"
+                " my $d = NFKD(chr $c); printf \"%X %s\\n\", $c, $d if $d ne chr $c }" });
+        std::istringstream lines(listed.out);
+        for (std::string code, text; lines >> code && std::getline(lines >> std::ws, text);)
+            found[char32_t(std::stoul(code, nullptr, 16))] = text;
+        return found;
+    }();
+    return table;
+}
+
+// The text as the checks compare it: without what draws nothing and the
+// marks of Arabic letters, and each Arabic letter as it is made.
+inline std::string seen(std::string const& text)
+{
+    std::string kept;
+    for (char32_t c : characters(text)) {
+        auto const made = arabic_decompositions().find(c);
+        for (char32_t part :
+            made == arabic_decompositions().end() ? std::vector { c } : characters(made->second))
+            if (!unseen(part) && !arabic_mark(part))
+                kept += utf8(part);
+    }
+    return kept;
+}
+
+inline std::string reversed(std::string const& text)
+{
+    std::vector<char32_t> letters = characters(text);
+    std::string back;
+    for (auto c = letters.rbegin(); c != letters.rend(); ++c)
+        back += utf8(*c);
+    return back;
+}
+
+inline int times_found(std::string const& text, std::string const& what)
+{
+    int count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The characters of the parts beyond ASCII that are not on the page, as
+// seen() compares them.
+inline std::string lost_from(std::string const& page, std::vector<std::string> const& parts)
+{
+    std::string const on_page = seen(page);
+    std::string lost;
+    for (std::string const& part : parts)
+        for (char32_t c : characters(seen(part)))
+            if (c > 0x7f && !unseen(c) && !arabic_mark(c)
+                && on_page.find(utf8(c)) == std::string::npos
+                && lost.find(utf8(c)) == std::string::npos)
+                lost += utf8(c);
+    return lost;
+}
+
+// A mutation of a writer's lines: a part of them changed into another text,
+// or (instead is nullptr) the line that holds the part left out; and the
+// behaviour whose check must then fail, named as the check's failure names
+// it (a tag such as "[footnote]", or TeX's own error).
+struct Mutation {
+    char const* name;
+    std::string part;
+    char const* instead;
+    char const* caught_by;
+};
+
+// The lines without the line that holds the part.
+inline std::string left_out(std::string const& lines, std::string const& part)
+{
+    std::size_t const at = lines.find(part);
+    EXPECT_NE(at, std::string::npos) << "no " << part;
+    if (at == std::string::npos)
+        return lines;
+    std::size_t const start
+        = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
+    return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
+}
+
+// The lines with the part changed, or its line left out, as the mutation says.
+inline std::string mutated(std::string const& lines, Mutation const& mutation)
+{
+    if (mutation.instead == nullptr)
+        return left_out(lines, mutation.part);
+    std::size_t const at = lines.find(mutation.part);
+    EXPECT_NE(at, std::string::npos) << mutation.name << ": no " << mutation.part;
+    return at == std::string::npos
+        ? lines
+        : std::string(lines).replace(at, mutation.part.size(), mutation.instead);
 }
 
 // A block of a document, named by its file and first line, and what runs it

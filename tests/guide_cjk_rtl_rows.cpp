@@ -11,106 +11,6 @@
 
 namespace {
 
-// The characters of a UTF-8 text, by their Unicode numbers, and back.
-std::vector<char32_t> characters(std::string const& text)
-{
-    std::vector<char32_t> found;
-    for (std::size_t at = 0; at < text.size();) {
-        unsigned char const lead = text[at];
-        int const length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : lead & (0x7f >> length);
-        for (int i = 1; i < length && at + i < text.size(); ++i)
-            c = (c << 6) | (text[at + i] & 0x3f);
-        found.push_back(c);
-        at += length;
-    }
-    return found;
-}
-
-std::string utf8(char32_t c)
-{
-    if (c < 0x80)
-        return std::string(1, char(c));
-    if (c < 0x800)
-        return { char(0xc0 | c >> 6), char(0x80 | (c & 0x3f)) };
-    if (c < 0x10000)
-        return { char(0xe0 | c >> 12), char(0x80 | (c >> 6 & 0x3f)), char(0x80 | (c & 0x3f)) };
-    return { char(0xf0 | c >> 18), char(0x80 | (c >> 12 & 0x3f)), char(0x80 | (c >> 6 & 0x3f)),
-        char(0x80 | (c & 0x3f)) };
-}
-
-// What draws nothing of its own: white space (the ideographic space among
-// it), the non-joiner of Persian words, and the marks of direction that
-// pdftotext puts around text set from the right. A reader's copy of the
-// page need not hold them, and the checks leave them out of both sides.
-bool unseen(char32_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xa0 || c == 0x3000
-        || c == 0x200c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e);
-}
-
-// The marks above and below Arabic letters, which XeTeX's PDF draws in
-// place with no text of their own: pdftotext reads مرحلهٔ as مرحله, and
-// these checks cannot see them.
-bool arabic_mark(char32_t c)
-{
-    return (c >= 0x64b && c <= 0x65f) || c == 0x670;
-}
-
-// Arabic letters as the letters and marks they are made of, by Unicode's
-// compatibility decomposition (perl's, which comes with TeX): a letter
-// with its mark written as one character, and the joined forms (U+FB50 to
-// U+FDFF, U+FE70 to U+FEFF) that some fonts' PDFs give a reader's copy in
-// place of the letters. Without perl the table is empty, and the checks
-// only stricter.
-std::map<char32_t, std::string> const& arabic_decompositions()
-{
-    static std::map<char32_t, std::string> const table = [] {
-        std::map<char32_t, std::string> found;
-        Outcome const listed = run(SOURCE_DIR,
-            { "perl", "-CSD", "-MUnicode::Normalize", "-e",
-                "for my $c (0x600..0x6FF, 0xFB50..0xFDFF, 0xFE70..0xFEFE) {"
-                " my $d = NFKD(chr $c); printf \"%X %s\\n\", $c, $d if $d ne chr $c }" });
-        std::istringstream lines(listed.out);
-        for (std::string code, text; lines >> code && std::getline(lines >> std::ws, text);)
-            found[char32_t(std::stoul(code, nullptr, 16))] = text;
-        return found;
-    }();
-    return table;
-}
-
-// The text as the checks compare it: without what draws nothing and the
-// marks of Arabic letters, and each Arabic letter as it is made.
-std::string seen(std::string const& text)
-{
-    std::string kept;
-    for (char32_t c : characters(text)) {
-        auto const made = arabic_decompositions().find(c);
-        for (char32_t part :
-            made == arabic_decompositions().end() ? std::vector { c } : characters(made->second))
-            if (!unseen(part) && !arabic_mark(part))
-                kept += utf8(part);
-    }
-    return kept;
-}
-
-std::string reversed(std::string const& text)
-{
-    std::vector<char32_t> letters = characters(text);
-    std::string back;
-    for (auto c = letters.rbegin(); c != letters.rend(); ++c)
-        back += utf8(*c);
-    return back;
-}
-
-int times_found(std::string const& text, std::string const& what)
-{
-    int count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 // Where the first line of choices on the page does not read label by label
 // in reading order, from the left or from the right, the label and where
 // each stands; nothing where it does. pdftotext gives each word of text set
@@ -153,21 +53,6 @@ std::string choices_out_of_order(fs::path const& dir, std::string const& pdf, in
             ordered = ordered && x[i] >= 0 && (right_to_left ? x[i] < x[i - 1] : x[i] > x[i - 1]);
     }
     return ordered ? "" : order;
-}
-
-// The characters of the parts beyond ASCII that are not on the page, as
-// seen() compares them.
-std::string lost_from(std::string const& page, std::vector<std::string> const& parts)
-{
-    std::string const on_page = seen(page);
-    std::string lost;
-    for (std::string const& part : parts)
-        for (char32_t c : characters(seen(part)))
-            if (c > 0x7f && !unseen(c) && !arabic_mark(c)
-                && on_page.find(utf8(c)) == std::string::npos
-                && lost.find(utf8(c)) == std::string::npos)
-                lost += utf8(c);
-    return lost;
 }
 
 // A paper of the fixtures in a script, as its section sets it.
@@ -222,17 +107,6 @@ char const* const general_lines[] = {
     "\\begin{asydef}\npathpen = black;",
 };
 
-// The guide's block that starts with the text: its first line, or more
-// where two blocks share one.
-Block block_starting(char const* start)
-{
-    for (Block const& block : blocks_of("docs/guide.md"))
-        if (block.text.starts_with(start))
-            return block;
-    ADD_FAILURE() << "docs/guide.md has no block that starts with " << start;
-    return {};
-}
-
 // The paper with the section's lines as given, the general lines and the
 // section's line 4 (as given), typeset as the section says; each failure
 // starts with what it catches, in brackets, which the tables of mutations
@@ -242,17 +116,14 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
 {
     Scratch scratch;
     fs::path const& dir = scratch.dir;
-    fresh_document(dir);
-    for (char const* module : { "olympiad.asy", "cse5.asy" })
-        write_file(dir / module, read_file(fs::path(FIXTURES_DIR) / module));
-    write_file(dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+    paper_folder(dir);
     std::string const source = read_file(fs::path(FIXTURES_DIR) / paper.fixture);
     std::string document = source;
     Block section = block("docs/guide.md", paper.lines);
     section.text = lines;
     document = with_preamble(document, section);
     for (std::string const& start : general)
-        document = replaced(document, lines, lines + block_starting(start.c_str()).text);
+        document = replaced(document, lines, lines + guide_block(start).text);
     if (!answer_line.empty()) {
         Block line;
         line.text = answer_line;
@@ -335,7 +206,8 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
         EXPECT_TRUE(line.starts_with(seen(paper.problem)) || line.starts_with(seen(paper.round)))
             << "[whole] page " << at + 1 << " begins inside a problem: " << first[at];
     }
-    EXPECT_EQ(vivid_pixels(dir, "paper.pdf"), 0) << "[black] the figure is in colour";
+    EXPECT_EQ(vivid_pixels(dir, "paper.pdf"), 0)
+        << "[black] the figure is in colour: " << vivid_found(dir, "paper.pdf");
 }
 
 // Whether judging the paper so fails, with a failure that names the
@@ -346,24 +218,6 @@ testing::AssertionResult fails_with(Paper const& paper, std::string const& lines
 {
     return fails_naming([&] { judge_paper(paper, lines, answer_line, general); }, behaviour);
 }
-
-// The lines without the line that holds the text.
-std::string left_out(std::string const& lines, std::string const& part)
-{
-    std::size_t const at = lines.find(part);
-    EXPECT_NE(at, std::string::npos) << "no " << part;
-    if (at == std::string::npos)
-        return lines;
-    std::size_t const start
-        = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
-    return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
-}
-
-// A line of a section, or a general line, left out, and what must then fail.
-struct Mutation {
-    char const* line; // a part of the line
-    char const* caught_by;
-};
 
 void skip_without_the_language(std::vector<char const*> const& files)
 {
@@ -385,8 +239,8 @@ void judge_with_mutations(Paper const& paper, Block const& lines,
     judge_paper(paper, lines.text, answer_line, general);
     for (Mutation const& mutation : mutations) {
         EXPECT_TRUE(fails_with(
-            paper, left_out(lines.text, mutation.line), answer_line, general, mutation.caught_by))
-            << "left out: " << mutation.line;
+            paper, mutated(lines.text, mutation), answer_line, general, mutation.caught_by))
+            << mutation.name;
     }
     for (std::size_t i = 0; i < general.size(); ++i) {
         std::vector<std::string> fewer = general;
@@ -442,7 +296,7 @@ void typesets_from_the_right(Block const& answer, std::string const& title,
 {
     Scratch scratch;
     std::string document
-        = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
+        = with_preamble(fresh_document(scratch.dir), guide_block(persian.lines));
     document = with_answer_line(document, answer);
     document = replaced(
         document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + title + "}\n");
@@ -463,7 +317,7 @@ void persian_answers_marked(Block const& line)
 {
     Scratch scratch;
     std::string const plain
-        = with_preamble(fresh_document(scratch.dir), block_starting(persian.lines));
+        = with_preamble(fresh_document(scratch.dir), guide_block(persian.lines));
     // The preamble and one sentence, with no heading to take the colour.
     auto with_answer = [&](std::string const& answer, bool with_line) {
         std::string const document = with_line ? with_preamble(plain, line) : plain;
@@ -486,7 +340,7 @@ void persian_answers_marked(Block const& line)
         },
         { "xelatex", with_answer,
             [](fs::path const& dir, std::string const& pdf) {
-                return pixels_in_heading_colour(dir, pdf, 200);
+                return pixels_in(dir, pdf, heading_colour(), 200);
             },
             20, std::regex(R"(\+(CMBX|CMMIB|MnSymbol-Bold|FreeFarsi-Bold)[0-9]* )") });
 }
@@ -498,11 +352,7 @@ std::vector<Row> guide_cjk_rtl_rows()
     return {
         { "ChineseInstall", "docs/guide.md",
             "sudo apt-get install --no-install-recommends texlive-lang-chinese",
-            [](Block const& block) {
-                Scratch scratch;
-                simulated_install(scratch.dir, block.text);
-            },
-            nullptr, false, true },
+            installs, nullptr, false, true },
         // The Chinese paper whole on the page with the lines, and each line
         // left out failing what it gives.
         { "ChineseLines", "docs/guide.md",
@@ -512,14 +362,16 @@ std::vector<Row> guide_cjk_rtl_rows()
                 skip_without_the_language({ "ctex.sty" });
                 judge_with_mutations(chinese, block,
                     {
-                        { "\\PassOptionsToPackage{no-math}{fontspec}",
+                        { "NoNoMath", "\\PassOptionsToPackage{no-math}{fontspec}", nullptr,
                             "Command `\\mathdollar' already defined" },
-                        { "\\usepackage{ctex}", "[text]" },
-                        { "\\renewfontfamily\\alegreyafont", "[font]" },
-                        { "\\renewcommand{\\sol}", "[solution]" },
-                        { "\\begin{asydef}", "[stopped]" },
-                        { "texpreamble", "[figure]" },
-                        { "\\end{asydef}", "[stopped]" },
+                        { "NoCtex", "\\usepackage{ctex}", nullptr, "[text]" },
+                        { "TitlesInTheBodyFont", "\\renewfontfamily\\alegreyafont", nullptr,
+                            "[font]" },
+                        { "EnglishSolutionHeading", "\\renewcommand{\\sol}", nullptr,
+                            "[solution]" },
+                        { "NoAsydefBegun", "\\begin{asydef}", nullptr, "[stopped]" },
+                        { "NoCtexInFigures", "texpreamble", nullptr, "[figure]" },
+                        { "NoAsydefEnded", "\\end{asydef}", nullptr, "[stopped]" },
                     },
                     nullptr);
             },
@@ -529,14 +381,10 @@ std::vector<Row> guide_cjk_rtl_rows()
                 NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext");
                 skip_without_the_language({ "ctex.sty" });
                 Scratch scratch;
-                fresh_document(scratch.dir);
-                for (char const* module : { "olympiad.asy", "cse5.asy" })
-                    write_file(scratch.dir / module, read_file(fs::path(FIXTURES_DIR) / module));
-                write_file(
-                    scratch.dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+                paper_folder(scratch.dir);
                 write_file(scratch.dir / "yea.tex",
                     with_preamble(read_file(fs::path(FIXTURES_DIR) / "chinese-paper.tex"),
-                        block_starting(
+                        guide_block(
                             "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}")));
                 Outcome const made
                     = sh(scratch.dir, "env -u DISPLAY " + block.text + " </dev/null");
@@ -590,11 +438,7 @@ std::vector<Row> guide_cjk_rtl_rows()
             nullptr, false, true },
         { "PersianInstall", "docs/guide.md",
             "sudo apt-get install --no-install-recommends texlive-lang-arabic fonts-freefarsi",
-            [](Block const& block) {
-                Scratch scratch;
-                simulated_install(scratch.dir, block.text);
-            },
-            nullptr, false, true },
+            installs, nullptr, false, true },
         // The Persian paper whole on the page with the lines and the answer
         // line, and each line left out failing what it gives.
         { "PersianLines", "docs/guide.md", "\\usepackage{xepersian}",
@@ -603,14 +447,17 @@ std::vector<Row> guide_cjk_rtl_rows()
                 skip_without_the_language({ "xepersian.sty", "FreeFarsi.ttf" });
                 judge_with_mutations(persian, block,
                     {
-                        { "\\usepackage{xepersian}", "[stopped]" },
-                        { "\\settextfont{FreeFarsi}", "You have not specified any font" },
-                        { "\\setsansfont", "[missing]" },
-                        { "\\DeclareRobustCommand{\\alegreyafont}", "[titles]" },
-                        { "\\renewcommand{\\sol}", "[solution]" },
-                        { "\\begin{asydef}", "[stopped]" },
-                        { "texpreamble", "[figure]" },
-                        { "\\end{asydef}", "[stopped]" },
+                        { "NoXepersian", "\\usepackage{xepersian}", nullptr, "[stopped]" },
+                        { "NoTextFont", "\\settextfont{FreeFarsi}", nullptr,
+                            "You have not specified any font" },
+                        { "NoSansFont", "\\setsansfont", nullptr, "[missing]" },
+                        { "TitlesInAlegreya", "\\DeclareRobustCommand{\\alegreyafont}", nullptr,
+                            "[titles]" },
+                        { "EnglishSolutionHeading", "\\renewcommand{\\sol}", nullptr,
+                            "[solution]" },
+                        { "NoAsydefBegun", "\\begin{asydef}", nullptr, "[stopped]" },
+                        { "NoFontInFigures", "texpreamble", nullptr, "[figure]" },
+                        { "NoAsydefEnded", "\\end{asydef}", nullptr, "[stopped]" },
                     },
                     "[choices]");
             },

@@ -9,52 +9,11 @@
 
 #include "docs.hpp"
 
-#include <gtest/gtest-spi.h>
-
 #include <future>
 #include <memory>
 #include <set>
 
 namespace {
-
-// The block of the guide whose first line starts so.
-Block block_starting(std::string const& start)
-{
-    for (Block const& found : blocks_of("docs/guide.md"))
-        if (found.first_line().starts_with(start))
-            return found;
-    ADD_FAILURE() << "docs/guide.md has no block that starts with " << start;
-    return {};
-}
-
-// The code points of a UTF-8 text.
-std::vector<char32_t> code_points(std::string const& text)
-{
-    std::vector<char32_t> points;
-    for (std::size_t at = 0; at < text.size();) {
-        unsigned char const lead = text[at];
-        int const length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-        char32_t point = length == 1 ? lead : lead & (0x3f >> (length - 1));
-        for (int i = 1; i < length && at + i < text.size(); ++i)
-            point = point << 6 | (text[at + i] & 0x3f);
-        points.push_back(point);
-        at += length;
-    }
-    return points;
-}
-
-std::string utf8(char32_t point)
-{
-    std::string bytes;
-    if (point < 0x80)
-        bytes += char(point);
-    else if (point < 0x800)
-        bytes += { char(0xc0 | point >> 6), char(0x80 | (point & 0x3f)) };
-    else
-        bytes += { char(0xe0 | point >> 12), char(0x80 | (point >> 6 & 0x3f)),
-            char(0x80 | (point & 0x3f)) };
-    return bytes;
-}
 
 // A section of the guide for one script, and what its fixture must show.
 struct Script {
@@ -75,10 +34,7 @@ struct Script {
 // fresh contest.sty, the stand-in modules and examples/latexmkrc.
 void lay_out(fs::path const& dir, Script const& script, std::string const& lines)
 {
-    fresh_document(dir);
-    for (char const* module : { "olympiad.asy", "cse5.asy" })
-        write_file(dir / module, read_file(fs::path(FIXTURES_DIR) / module));
-    write_file(dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
+    paper_folder(dir);
     std::string preamble, answer;
     std::istringstream each(lines);
     for (std::string line; std::getline(each, line);)
@@ -101,7 +57,7 @@ bool hyphenated(std::string const& layout, Script const& script)
         line = std::regex_replace(line, std::regex(" +$"), "");
         if (line.size() < 3 || line.back() != '-')
             continue;
-        std::vector<char32_t> const points = code_points(line.substr(0, line.size() - 1));
+        std::vector<char32_t> const points = characters(line.substr(0, line.size() - 1));
         if (!points.empty() && points.back() >= script.first && points.back() <= script.last)
             return true;
     }
@@ -131,7 +87,7 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
     std::string const set = without_white_space(text);
     std::string const source = read_file(fs::path(FIXTURES_DIR) / (script.job + ".tex")) + lines;
     std::set<char32_t> letters;
-    for (char32_t point : code_points(source))
+    for (char32_t point : characters(source))
         if (point >= script.first && point <= script.last)
             letters.insert(point);
     std::string lost;
@@ -169,40 +125,18 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
     if (!script.figure_formula.empty() && fs::exists(dir / (script.job + "-1.pdf"))) {
         std::string const drawn = without_white_space(text_of(dir, script.job + "-1.pdf"));
         std::string lost_in_figure;
-        for (char32_t letter : code_points(script.figure_formula))
+        for (char32_t letter : characters(script.figure_formula))
             if (drawn.find(utf8(letter)) == std::string::npos)
                 lost_in_figure += utf8(letter);
         EXPECT_EQ(lost_in_figure, "")
             << "[figure formula] not in the figure, which reads " << drawn;
     }
-    EXPECT_EQ(vivid_pixels(dir, pdf), 0) << "[black figures]";
+    EXPECT_EQ(vivid_pixels(dir, pdf), 0) << "[black figures] " << vivid_found(dir, pdf);
     std::vector<std::string> const first = first_lines(dir, pdf);
     for (std::size_t page = 1; page < first.size(); ++page)
         EXPECT_TRUE(std::regex_replace(first[page], std::regex(R"(^[ \f]+)"), "")
                         .starts_with(script.heading_word))
             << "[whole] page " << page + 1 << " begins with " << first[page];
-}
-
-// A line of the section left out, or a part of it changed, and what must
-// then fail.
-struct Mutation {
-    char const* name;
-    std::string part;
-    char const* instead; // nullptr: the line that holds the part is left out
-    char const* caught_by;
-};
-
-std::string mutated(std::string const& lines, Mutation const& mutation)
-{
-    std::size_t const at = lines.find(mutation.part);
-    EXPECT_NE(at, std::string::npos) << mutation.name << ": no " << mutation.part;
-    if (at == std::string::npos)
-        return lines;
-    if (mutation.instead != nullptr)
-        return std::string(lines).replace(at, mutation.part.size(), mutation.instead);
-    std::size_t const start
-        = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
-    return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
 }
 
 // What leaving out each of the lines that both sections share must break.
@@ -229,10 +163,10 @@ void typesets_the_paper(
     Block const& lines_block, Script const& script, std::vector<Mutation> mutations)
 {
     NEED_TOOLS("latexmk", "xelatex", "asy", "pdftotext", "pdffonts", "pdftoppm");
-    std::string const keep_whole = block_starting("\\newif\\ifprobopen").text;
+    std::string const keep_whole = guide_block("\\newif\\ifprobopen").text;
     std::string const lines = lines_block.text + block("docs/guide.md", script.answer_line).text
-        + block_starting("\\normalem").text + block_starting("\\begin{asydef}").text + keep_whole
-        + block_starting("\\newcommand{\\ansboldas}").text;
+        + guide_block("\\normalem").text + guide_block("\\begin{asydef}").text + keep_whole
+        + guide_block("\\newcommand{\\ansboldas}").text;
     std::string const command = block("docs/guide.md", script.command).text;
     mutations.insert(mutations.begin(), shared.begin(), shared.end());
     // The general lines still work beside the section's: each, left out,
@@ -255,25 +189,11 @@ void typesets_the_paper(
     for (auto& run : runs)
         made.push_back(run.get());
     judge(dirs[0]->dir, made[0], script, lines);
-    for (std::size_t i = 0; i < mutations.size(); ++i) {
-        testing::TestPartResultArray failures;
-        {
-            testing::ScopedFakeTestPartResultReporter catching(
-                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-                &failures);
-            judge(dirs[i + 1]->dir, made[i + 1], script, variants[i + 1]);
-        }
-        std::string messages;
-        bool named = false;
-        for (int f = 0; f < failures.size(); ++f) {
-            std::string const message = failures.GetTestPartResult(f).message();
-            named = named || message.find(mutations[i].caught_by) != std::string::npos;
-            messages += message + "\n";
-        }
-        EXPECT_TRUE(named) << mutations[i].name << ": no failure names " << mutations[i].caught_by
-                           << ":\n"
-                           << messages;
-    }
+    for (std::size_t i = 0; i < mutations.size(); ++i)
+        EXPECT_TRUE(fails_naming(
+            [&] { judge(dirs[i + 1]->dir, made[i + 1], script, variants[i + 1]); },
+            mutations[i].caught_by))
+            << mutations[i].name;
 }
 
 // The Russian lines with another Cyrillic language's babel name, as the
@@ -399,13 +319,6 @@ Script const greek {
         "CMUSerif-BoldItalic" },
     "Θέμα",
 };
-
-// A section's apt line, under apt's simulation.
-void installs(Block const& block)
-{
-    Scratch scratch;
-    simulated_install(scratch.dir, block.text);
-}
 
 } // namespace
 

@@ -35,17 +35,11 @@ std::string key_slot()
     return block("docs/guide.md", "\\prob{Problem 1}").text;
 }
 
-// How many pixels of a PDF's first page, drawn at 200 dots an inch, are
-// tinted towards the heading colour, darkmidnightblue (0, 51, 102 of 255)
-// or the lucky option's dark purple (45, 0, 90): blue above red by 40 or
-// more. Black and grey text has none, and the smoothed edges of a small
-// glyph in the colour count too, where few of its pixels are the colour
-// itself.
-int tinted_pixels(fs::path const& dir, std::string const& pdf)
+// How many pixels of a PDF's first page, drawn at 200 dots an inch, are in
+// the heading colour, the smoothed edges of a small glyph among them.
+int heading_pixels(fs::path const& dir, std::string const& pdf)
 {
-    int count = 0;
-    each_pixel(dir, pdf, 200, true, [&count](Pixel const& p) { count += p.b - p.r >= 40; });
-    return count;
+    return pixels_in(dir, pdf, heading_colour(), 200);
 }
 
 // The document's preamble with the given body alone, so that nothing but
@@ -215,26 +209,6 @@ void keeps_what_the_writer_wrote(std::string const& lines)
 
 // Each part of those lines, left out or changed, and the behaviour whose
 // check must then fail: a part that no check needs is one too many.
-struct Mutation {
-    char const* name;
-    char const* part;
-    char const* instead; // nullptr: the whole line that holds the part is left out
-    char const* caught_by;
-};
-
-// The lines with the part changed as the mutation says.
-std::string mutated(std::string const& lines, Mutation const& mutation)
-{
-    if (mutation.instead != nullptr)
-        return replaced(lines, mutation.part, mutation.instead);
-    std::size_t const at = lines.find(mutation.part);
-    EXPECT_NE(at, std::string::npos) << "no " << mutation.part;
-    if (at == std::string::npos)
-        return lines;
-    std::size_t const start
-        = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
-    return std::string(lines).erase(start, lines.find('\n', at) + 1 - start);
-}
 Mutation const mutations[] = {
     { "NoBreakpointBeforeAStatement", "\\vskip0pt", "", "[share]" },
     // The writer's \newpage and \clearpage ignored, with the last problem
@@ -649,7 +623,7 @@ std::vector<Row> guide_rows()
                             return alone(
                                 with_line ? with_preamble(plain, block) : plain, slot(answer));
                         },
-                        tinted_pixels, 40, std::regex(R"(\+(CMBX|CMMIB|MnSymbol-Bold)[0-9]+ )") });
+                        heading_pixels, 40, std::regex(R"(\+(CMBX|CMMIB|MnSymbol-Bold)[0-9]+ )") });
                 typesets_the_mathematics(block, "pdflatex", false);
             } },
         // One file, two versions: the key has the solution with its marked
@@ -696,7 +670,7 @@ std::vector<Row> guide_rows()
                     typeset(scratch.dir, "pdflatex", job, std::string(job) + ".tex");
                     text[i] = without_white_space(
                         page_text(scratch.dir, std::string(job) + ".pdf", "-raw", 1, 1));
-                    coloured[i++] = tinted_pixels(scratch.dir, std::string(job) + ".pdf");
+                    coloured[i++] = heading_pixels(scratch.dir, std::string(job) + ".pdf");
                 }
                 EXPECT_NE(text[0].find("(D)"), std::string::npos) << text[0];
                 EXPECT_EQ(text[0], text[1]) << "the key and the students' version read otherwise";
@@ -720,12 +694,8 @@ std::vector<Row> guide_rows()
                 // What is wrong with the two versions the command makes, or "".
                 auto wrong_with = [&slot](std::string const& command) {
                     Scratch scratch;
+                    paper_folder(scratch.dir);
                     write_file(scratch.dir / "yea.tex", key_document(scratch.dir, slot));
-                    for (char const* module : { "olympiad.asy", "cse5.asy" })
-                        write_file(
-                            scratch.dir / module, read_file(fs::path(FIXTURES_DIR) / module));
-                    write_file(
-                        scratch.dir / "latexmkrc", read_file(fs::path(EXAMPLES_DIR) / "latexmkrc"));
                     Outcome const result = sh(scratch.dir, command);
                     if (result.status != 0)
                         return "status " + std::to_string(result.status) + "\n"
@@ -846,11 +816,10 @@ std::vector<Row> guide_rows()
             [](Block const& block) {
                 NEED_TOOLS("pdflatex", "asy");
                 Scratch scratch;
-                fresh_document(scratch.dir);
-                fs::copy_file(
-                    fs::path(EXAMPLES_DIR) / "figure.tex", scratch.dir / "contest-paper.tex");
-                for (char const* module : { "olympiad.asy", "cse5.asy" })
-                    fs::copy_file(fs::path(FIXTURES_DIR) / module, scratch.dir / module);
+                paper_folder(scratch.dir);
+                fs::remove(scratch.dir / "latexmkrc"); // by hand, without latexmk
+                write_file(scratch.dir / "contest-paper.tex",
+                    read_file(fs::path(EXAMPLES_DIR) / "figure.tex"));
                 Outcome const result = sh(scratch.dir, block.text);
                 EXPECT_EQ(result.status, 0) << result.out << result.err;
                 EXPECT_TRUE(fs::exists(scratch.dir / "contest-paper-1.pdf"));
@@ -861,12 +830,9 @@ std::vector<Row> guide_rows()
             [](Block const& block) {
                 NEED_TOOLS("latexmk", "pdflatex", "asy");
                 Scratch scratch;
-                fresh_document(scratch.dir);
-                fs::copy_file(
-                    fs::path(EXAMPLES_DIR) / "figure.tex", scratch.dir / "contest-paper.tex");
-                fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
-                for (char const* module : { "olympiad.asy", "cse5.asy" })
-                    fs::copy_file(fs::path(FIXTURES_DIR) / module, scratch.dir / module);
+                paper_folder(scratch.dir);
+                write_file(scratch.dir / "contest-paper.tex",
+                    read_file(fs::path(EXAMPLES_DIR) / "figure.tex"));
                 Outcome const result = sh(scratch.dir, block.text);
                 EXPECT_EQ(result.status, 0) << result.out << result.err;
                 EXPECT_TRUE(fs::exists(scratch.dir / "contest-paper-1.pdf"));
@@ -880,13 +846,11 @@ std::vector<Row> guide_rows()
                 NEED_TOOLS("latexmk", "pdflatex", "asy", "sed");
                 for (bool const windows : { false, true }) {
                     Scratch scratch;
+                    paper_folder(scratch.dir, false);
                     if (windows)
                         windows_pair(scratch.dir);
-                    else
-                        fresh_document(scratch.dir);
-                    fs::copy_file(
-                        fs::path(EXAMPLES_DIR) / "figure.tex", scratch.dir / "figure.tex");
-                    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
+                    write_file(
+                        scratch.dir / "figure.tex", read_file(fs::path(EXAMPLES_DIR) / "figure.tex"));
                     Outcome const result = sh(scratch.dir, block.text);
                     ASSERT_EQ(result.status, 0) << result.err;
                     std::string const package = read_file(scratch.dir / "contest.sty");
@@ -915,7 +879,8 @@ std::vector<Row> guide_rows()
                 real_paper(black.dir, &block);
                 made = latexmk(black.dir);
                 ASSERT_EQ(made.status, 0) << made.out;
-                EXPECT_EQ(vivid_pixels(black.dir, "contest-paper.pdf"), 0);
+                EXPECT_EQ(vivid_pixels(black.dir, "contest-paper.pdf"), 0)
+                    << vivid_found(black.dir, "contest-paper.pdf");
             } },
         // The figure written for geometry alone (Problem 7 of the paper): with
         // olympiad imported too, its point M lands elsewhere; with the points
@@ -938,12 +903,8 @@ std::vector<Row> guide_rows()
                 // Where M's label stands, in points, with the figure as changed.
                 auto m_at = [&](bool modules, std::string const& what, std::string const& with) {
                     Scratch scratch;
-                    fresh_document(scratch.dir);
-                    fs::copy_file(fs::path(EXAMPLES_DIR) / "latexmkrc", scratch.dir / "latexmkrc");
-                    if (modules)
-                        for (char const* module : { "olympiad.asy", "cse5.asy" })
-                            fs::copy_file(fs::path(FIXTURES_DIR) / module, scratch.dir / module);
-                    else
+                    paper_folder(scratch.dir, modules);
+                    if (!modules) {
                         EXPECT_EQ(sh(scratch.dir,
                                       ::block("docs/guide.md",
                                           "sed -i '/^import olympiad;/d; /^import cse5;/d' "
@@ -951,6 +912,7 @@ std::vector<Row> guide_rows()
                                           .text)
                                       .status,
                             0);
+                    }
                     write_file(scratch.dir / "contest-paper.tex",
                         replaced(read_file(scratch.dir / "yea.tex"), first_slot,
                             replaced(problem, what, with)));

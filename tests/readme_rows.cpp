@@ -45,23 +45,14 @@ std::vector<Row> readme_rows()
             } },
         { "InstallTheBuildTools", "README.md",
             "sudo apt-get install --no-install-recommends g++ cmake make",
-            [](Block const& block) {
-                Scratch scratch;
-                simulated_install(scratch.dir, block.text);
-            } },
+            installs },
         { "InstallTeX", "README.md",
             "sudo apt-get install --no-install-recommends texlive-latex-base texlive-latex-recommended "
             "texlive-latex-extra \\",
-            [](Block const& block) {
-                Scratch scratch;
-                simulated_install(scratch.dir, block.text);
-            } },
+            installs },
         { "InstallTheOtherEngines", "README.md",
             "sudo apt-get install --no-install-recommends texlive-xetex texlive-luatex",
-            [](Block const& block) {
-                Scratch scratch;
-                simulated_install(scratch.dir, block.text);
-            } },
+            installs },
         { "Typeset", "README.md",
             "pdflatex yea.tex                      # or: latexmk -pdf yea.tex",
             [](Block const& block) {
