@@ -9,7 +9,7 @@
 // in the students' version, and the log's warnings of a problem marked twice
 // or left unmarked. Each line, or part of one, left out or changed (the
 // table marking_mutations) fails the check of what it does; the list under
-// the Russian, Greek and Persian lines shows their labels, and the sheet
+// the Russian, Greek, Persian and Arabic lines shows their labels, and the sheet
 // their circles.
 
 #include "docs.hpp"
@@ -480,6 +480,14 @@ ScriptList const script_lists[] = {
             { "\\answer{1}{2}{3}{4}{6}", "\\answer{1}{\\correct{2}}{3}{4}{6}" } },
         "پاسخ‌ها", "نام",
         { "پاسخ‌ها", "پرسش ۱", "ج پرسش ۲", "پرسش ۳", "ب پرسش ۴", "پرسش ۵", "پرسش ۶" }, 30 },
+    // The Arabic labels, (أ) to (هـ), on the same paper.
+    { "persian-paper", "\\usepackage{xepersian}",
+        "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(أ)}",
+        "\\newcommand{\\ansboldas}[2]{\\hbox{\\bfseries",
+        { { "\\answer{20}{30}{40}{45}{50}", "\\answer{20}{30}{\\correct{40}}{45}{50}" },
+            { "\\answer{1}{2}{3}{4}{6}", "\\answer{1}{\\correct{2}}{3}{4}{6}" } },
+        "الأجوبة", "الاسم",
+        { "الأجوبة", "ج پرسش ۱", "پرسش ۲", "پرسش ۳", "ب پرسش ۴", "پرسش ۵", "پرسش ۶" }, 30 },
 };
 
 // The paper in its folder, typeset; judged by lists_shown.
@@ -534,7 +542,7 @@ void lists_shown(ScriptMade const& made, ScriptList const& script)
 // The key judged under each engine with the lines before the other lines
 // of a key, and under pdfLaTeX after them, with the sheet before the
 // problems and the list after them; each mutation judged, which must fail
-// as the table says; the lists and sheets in Russian, Greek and Persian.
+// as the table says; the lists and sheets in Russian, Greek, Persian and Arabic.
 // The typesetting side by side, six at a time, the judging here: a failure
 // is caught on the thread that checks. A mutation makes only what its
 // check needs.
