@@ -878,6 +878,8 @@ std::vector<Row> guide_rows();
 // takes in: each script's rows in a file of their own.
 std::vector<Row> guide_cyrillic_greek_rows();
 std::vector<Row> guide_cjk_rtl_rows();
+// The key section's lines that mark each answer once.
+std::vector<Row> guide_key_rows();
 std::vector<Row> windows_rows();
 std::vector<Row> packaging_rows();
 std::vector<Row> release_rows();
