@@ -45,7 +45,8 @@ struct Writer {
     bool right_to_left = false;
     std::string digits = "0123456789"; // the notes' numbers are set in
     // What leaving out a line fails where it is not what the rules below
-    // say for every writer: the line's part, and the failure.
+    // say for every writer: the line's part, and the failure (nullptr: the
+    // guide says the writer's engine does without it, and nothing fails).
     std::vector<std::pair<char const*, char const*>> caught_by = {};
 };
 
@@ -81,6 +82,12 @@ std::vector<std::pair<char const*, char const*>> const fontspec_first = {
 
 Wanted const figures_command { "latexmk -pdf contest-paper.tex" };
 Wanted const chinese_command { "latexmk -xelatex yea.tex" };
+
+std::vector<Wanted> const vietnamese_command
+    = { { "latexmk -xelatex", "Vietnamese", true }, figures_command };
+std::vector<Wanted> const vietnamese_lines = with(general,
+    { any_answer, key_switch, title_line,
+        { "\\renewcommand{\\sol}{\\undsec{Lời giải}", "Vietnamese", true } });
 
 std::vector<Writer> const writers = {
     { "EnglishPdfLaTeX", "english.tex", "-pdf", { figures_command },
@@ -118,11 +125,11 @@ std::vector<Writer> const writers = {
         with(general, { persian_answer, key_switch, { "\\usepackage{xepersian}" } }),
         "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(الف)}", "حل", "FreeFarsi",
         { "xepersian.sty", "FreeFarsi.ttf" }, false, true, "۰۱۲۳۴۵۶۷۸۹" },
-    { "Vietnamese", "vietnamese.tex", "-xelatex",
-        { { "latexmk -xelatex", "Vietnamese", true }, figures_command },
-        with(general,
-            { any_answer, key_switch, title_line,
-                { "\\renewcommand{\\sol}{\\undsec{Lời giải}", "Vietnamese", true } }),
+    // Sent to XeLaTeX or LuaLaTeX: both.
+    { "VietnameseXeLaTeX", "vietnamese.tex", "-xelatex", vietnamese_command, vietnamese_lines,
+        nullptr, "Lời giải", "Alegreya", {}, false, false, "0123456789",
+        { { "settings.tex=", nullptr } } },
+    { "VietnameseLuaLaTeX", "vietnamese.tex", "-lualatex", vietnamese_command, vietnamese_lines,
         nullptr, "Lời giải", "Alegreya", {} },
 };
 
@@ -360,12 +367,18 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
     EXPECT_FALSE(std::regex_search(log, missing, std::regex("Missing character[^\n]*")))
         << "[missing] " << missing[0] << in;
 
-    std::vector<std::string> pages;
-    for (int page = 1, count = pages_of(dir, pdf); page <= count; ++page)
+    // The pages as pdftotext reads them, and in the order they were set,
+    // where a heading split by wide space is read whole.
+    std::vector<std::string> pages, raw;
+    for (int page = 1, count = pages_of(dir, pdf); page <= count; ++page) {
         pages.push_back(seen(page_text(dir, pdf, "", page, page)));
-    std::string all;
-    for (std::string const& page : pages)
-        all += page;
+        raw.push_back(seen(page_text(dir, pdf, "-raw", page, page)));
+    }
+    std::string all, all_raw;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        all += pages[page];
+        all_raw += raw[page];
+    }
 
     std::set<char32_t> const wanted = written(paper, key);
     std::string lost;
@@ -375,10 +388,12 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
     EXPECT_EQ(lost, "") << "[text] of the " << wanted.size()
                         << " characters beyond ASCII of the paper, these are not on the page" << in;
 
-    EXPECT_NE(pages.at(0).find(seen(paper.title)), std::string::npos)
+    EXPECT_TRUE(pages.at(0).find(seen(paper.title)) != std::string::npos
+        || raw.at(0).find(seen(paper.title)) != std::string::npos)
         << "[headings] the first page has no title " << paper.title << in;
     for (std::string const& heading : paper.headings)
-        EXPECT_NE(all.find(seen(heading)), std::string::npos)
+        EXPECT_TRUE(all.find(seen(heading)) != std::string::npos
+            || all_raw.find(seen(heading)) != std::string::npos)
             << "[headings] no " << heading << in;
 
     EXPECT_NE(fonts_of(dir, pdf).find(writer.title_font), std::string::npos)
@@ -474,8 +489,10 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
 // first rule whose text the line holds names it.
 std::pair<char const*, char const*> const caught_by[] = {
     { "pathpen = black;", "[black figures]" },
+    // Under LuaLaTeX pdfLaTeX sets the figures' labels, and stops on the
+    // script's letters.
+    { "settings.tex=", "[stopped]" },
     { "texpreamble(", "[figure]" },
-    { "settings.tex=", "[figure]" },
     { "\\begin{asydef}", "[stopped]" },
     { "\\end{asydef}", "[stopped]" },
     { "\\normalem", "[italics]" },
@@ -484,6 +501,7 @@ std::pair<char const*, char const*> const caught_by[] = {
     { "\\let\\contestnewpage", "You can't use `\\end' in internal vertical mode" },
     { "\\let\\contestsol", "[whole]" },
     { "\\let\\contestfootnote", "[footnote]" },
+    { "\\contestfootnotetext", "[footnote]" },
     // The paper's figure stands in a float, as pasted material has it.
     { "\\renewenvironment{figure}", "Not in outer par mode" },
     // The paper marks 90^\circ, which the package's \ansbold stops on.
@@ -509,7 +527,7 @@ char const* check_of(Writer const& writer, std::string const& line)
 {
     for (auto const& [part, check] : writer.caught_by)
         if (line.find(part) != std::string::npos)
-            return check;
+            return check == nullptr ? "" : check;
     if (line == "\\PassOptionsToPackage{no-math}{fontspec}")
         return "Command `\\mathdollar' already defined";
     for (auto const& [part, check] : caught_by)
@@ -674,6 +692,8 @@ TEST_P(EveryLineAtOnce, InAnyOrderBothVersions)
             ADD_FAILURE() << "[guide] no check is named for the line " << lines[i];
             continue;
         }
+        if (*check == '\0')
+            continue; // the guide says the writer's engine needs it not
         EXPECT_TRUE(fails_naming(
             [&] {
                 judge(mutants[i].scratch->dir, made, job_of(command), true, writer, paper, labels);
