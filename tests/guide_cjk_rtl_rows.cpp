@@ -1,15 +1,124 @@
 // The rows of the guide's sections for writers in Chinese (with Japanese and
-// Korean) and in Persian (with Arabic): each paper of the fixtures typeset
+// Korean), in Persian (with Arabic) and in Vietnamese: each paper typeset
 // with its section's lines, the guide's general lines beside them, and
 // judged on the page; each line left out must fail the check of what it
 // gives.
 
 #include "docs.hpp"
 
+#include <future>
 #include <map>
 #include <set>
 
 namespace {
+
+// A writer's booklet in a language: its title, first round heading and
+// first problem, whose figure has a label in the language and whose
+// solution is headed in it.
+struct Booklet {
+    std::string title, round, problem, statement, label, solution;
+    std::string face; // the label's font in the figure, as pdffonts names it: the text's
+};
+
+// The booklet with the lines given after \usepackage{contest}, the title
+// line of Engines above them, typeset by the section's one command in a
+// folder of its own, the paper named as the command names it. What is
+// wrong on the page, each with its tag in brackets, or "".
+std::string wrong_with(
+    Booklet const& booklet, std::string const& lines, std::string const& block_text)
+{
+    std::string const command = std::regex_replace(block_text, std::regex(R"(\s+$)"), "");
+    std::string const paper = command.substr(command.rfind(' ') + 1);
+    std::string const job = paper.substr(0, paper.size() - 4);
+    Scratch scratch;
+    paper_folder(scratch.dir);
+    std::string document = read_file(scratch.dir / "yea.tex");
+    document = replaced(document, "\\usepackage{contest}\n",
+        "\\usepackage{contest}\n" + guide_block("\\PassOptionsToPackage{no-math}{fontspec}\\usepackage{fontspec}").text
+            + lines);
+    document = replaced(document, "\\begin{document}\n",
+        "\\begin{document}\n\\titulate{" + booklet.title + "}\n");
+    document = replaced(document, "\\roundheader{Problems 1-5}", "\\roundheader{" + booklet.round + "}");
+    document = replaced(document, first_slot,
+        "\\prob{" + booklet.problem + "}\n\n" + booklet.statement
+            + "\n\n\\begin{asy}\ndraw(unitcircle); label(\"" + booklet.label
+            + "\", (0,-1.3));\n\\end{asy}\n\n\\answer{1}{2}{3}{4}{5}\n\n\\sol\n"
+            + booklet.statement + "\n");
+    write_file(scratch.dir / paper, document);
+    Outcome const made = sh(scratch.dir, "env -u DISPLAY " + command + " </dev/null");
+    std::string const log
+        = fs::exists(scratch.dir / (job + ".log")) ? read_file(scratch.dir / (job + ".log")) : "";
+    if (made.status != 0 || !fs::exists(scratch.dir / (job + ".pdf")))
+        return "[stopped] status " + std::to_string(made.status) + ": " + first_error(log) + "\n";
+    std::string wrong;
+    std::smatch missing;
+    if (std::regex_search(log, missing, std::regex("Missing character[^\n]*")))
+        wrong += "[missing] " + missing[0].str() + "\n";
+    std::string const page = seen(text_of(scratch.dir, job + ".pdf"));
+    std::string const lost = lost_from(page,
+        { booklet.title, booklet.round, booklet.problem, booklet.statement, booklet.solution });
+    if (!lost.empty())
+        wrong += "[text] not on the page: " + lost + "\n";
+    if (!fs::exists(scratch.dir / (job + "-1.pdf")))
+        return wrong + "[figure] not drawn\n";
+    // The label's characters in the figure itself, which its own TeX run
+    // sets, and the label whole on the page.
+    std::string const figure = text_of(scratch.dir, job + "-1.pdf");
+    if (!lost_from(figure, { booklet.label }).empty() || page.find(seen(booklet.label)) == std::string::npos)
+        wrong += "[figure label] the figure reads " + figure + "\n";
+    std::string const fonts = fonts_of(scratch.dir, job + "-1.pdf");
+    if (fonts.find("+" + booklet.face) == std::string::npos)
+        wrong += "[figure font] the label is not in " + booklet.face + ":\n" + fonts;
+    if (page.find(seen(booklet.solution)) == std::string::npos || page.find("Solution") != std::string::npos)
+        wrong += "[solution] the solution is not headed " + booklet.solution + "\n";
+    return wrong;
+}
+
+// The booklet typeset with the section's lines, and with each mutation of
+// them, side by side: whole with the lines, and each mutation failing the
+// check it names.
+void judge_booklet(Booklet const& booklet, std::string const& lines, std::string const& command,
+    std::vector<Mutation> const& mutations)
+{
+    std::vector<std::future<std::string>> runs;
+    runs.push_back(std::async(std::launch::async, [&] { return wrong_with(booklet, lines, command); }));
+    for (Mutation const& mutation : mutations) {
+        std::string const changed = mutated(lines, mutation);
+        runs.push_back(std::async(std::launch::async,
+            [&booklet, changed, &command] { return wrong_with(booklet, changed, command); }));
+    }
+    EXPECT_EQ(runs[0].get(), "") << "with the lines, by " << command;
+    for (std::size_t i = 0; i < mutations.size(); ++i) {
+        std::string const wrong = runs[i + 1].get();
+        EXPECT_NE(wrong.find(mutations[i].caught_by), std::string::npos)
+            << mutations[i].name << ", by " << command << ": no failure names "
+            << mutations[i].caught_by << ":\n"
+            << wrong;
+    }
+}
+
+// The line that the Japanese, Korean and Vietnamese sections give for the
+// solution's heading left out, and their line for the figures' TeX without
+// its LuaLaTeX, which leaves the labels to pdfLaTeX: it stops on them, or
+// (Korean, with kotex) sets them in a font that is not the text's.
+Mutation const english_heading { "EnglishSolutionHeading", "\\renewcommand{\\sol}", nullptr,
+    "[solution]" };
+Mutation figures_by_pdflatex(char const* caught_by)
+{
+    return { "FiguresByPdfLaTeX", "\\begin{asydef}\nsettings.tex=\"lualatex\";",
+        "\\begin{asydef}\n", caught_by };
+}
+
+// The Japanese and Korean sections' one command.
+char const lualatex_command[] = "latexmk -lualatex yea.tex";
+
+Booklet const japanese { "日本数学オリンピック予選", "第1問〜第5問", "第1問",
+    "図のように、三角形ABCの面積を求めよ。", "図1", "解答", "HaranoAjiMincho-Regular" };
+Booklet const korean { "한국수학올림피아드 1차 시험", "문제 1–5", "문제 1",
+    "다음 그림에서 삼각형 ABC의 넓이를 구하여라.", "그림 1", "풀이", "UnBatang" };
+Booklet const vietnamese { "Kỳ thi học sinh giỏi Toán quốc gia", "Bài 1–5", "Bài 1",
+    "Cho tam giác đều ABC có cạnh bằng 3. Tính diện tích của nó.", "Hình 2: tam giác đều",
+    "Lời giải", "LMRoman" };
 
 // Where the first line of choices on the page does not read label by label
 // in reading order, from the left or from the right, the label and where
@@ -350,6 +459,26 @@ void persian_answers_marked(Block const& line)
 std::vector<Row> guide_cjk_rtl_rows()
 {
     return {
+        // A Vietnamese booklet by the section's command under XeLaTeX and
+        // LuaLaTeX: every letter on the page, the figure's label in
+        // Vietnamese, the solution headed "Lời giải"; the heading's line
+        // left out fails under both, the figures' lines under LuaLaTeX, and
+        // under XeLaTeX the figures need them not, as the section says.
+        { "VietnameseLines", "docs/guide.md", "\\renewcommand{\\sol}{\\undsec{Lời giải} \\\\}",
+            [](Block const& block) {
+                NEED_TOOLS("latexmk", "xelatex", "lualatex", "asy", "pdftotext");
+                std::string const command = guide_block("latexmk -xelatex dethi.tex").text;
+                std::string const figures
+                    = "\\begin{asydef}\nsettings.tex=\"lualatex\";\n\\end{asydef}\n";
+                judge_booklet(vietnamese, block.text, command, { english_heading });
+                judge_booklet(vietnamese, block.text, replaced(command, "-xelatex", "-lualatex"),
+                    { english_heading, figures_by_pdflatex("[stopped]") });
+                EXPECT_EQ(wrong_with(vietnamese, replaced(block.text, figures, ""), command), "")
+                    << "under XeLaTeX the figures need the lines";
+            } },
+        { "VietnameseCommand", "docs/guide.md", "latexmk -xelatex dethi.tex", nullptr,
+            "run with the section's lines by VietnameseLines, under XeLaTeX and, with -lualatex, "
+            "LuaLaTeX" },
         { "ChineseInstall", "docs/guide.md",
             "sudo apt-get install --no-install-recommends texlive-lang-chinese",
             installs, nullptr, false, true },
@@ -394,8 +523,10 @@ std::vector<Row> guide_cjk_rtl_rows()
                     std::string::npos);
             },
             nullptr, false, true },
-        // Japanese under LuaLaTeX with the one line: title, round and problem
-        // whole; without it, not.
+        // Japanese under LuaLaTeX with the lines: title, round and problem
+        // whole, and without them not; with the section's one command, the
+        // figure's label in Japanese and the solution headed in it, each of
+        // those lines left out failing what it gives.
         { "JapaneseLine", "docs/guide.md", "\\usepackage{luatexja}",
             [](Block const& block) {
                 NEED_TOOLS("lualatex", "pdftotext");
@@ -410,9 +541,15 @@ std::vector<Row> guide_cjk_rtl_rows()
                               "第1問〜第5問", slot),
                     "")
                     << "without the line the Japanese is whole: the case shows nothing";
+                judge_booklet(japanese, block.text, guide_block(lualatex_command).text,
+                    { english_heading, figures_by_pdflatex("[stopped]"),
+                        { "NoLuatexjaInFigures", " texpreamble(\"\\usepackage{luatexja}\");", "",
+                            "[figure label]" } });
             },
             nullptr, false, true },
-        // Korean under LuaLaTeX with the two lines; without either, not.
+        // Korean under LuaLaTeX with the lines; without either of the first
+        // two, not; the figure's label and the solution's heading as for
+        // Japanese.
         { "KoreanLines", "docs/guide.md",
             "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{kotex}",
             [](Block const& block) {
@@ -434,8 +571,17 @@ std::vector<Row> guide_cjk_rtl_rows()
                 EXPECT_TRUE(
                     fails_naming([&] { korean(left_out(block.text, "\\PassOptionsToPackage")); },
                         "Command `\\mathdollar' already defined"));
+                judge_booklet(::korean, block.text, guide_block(lualatex_command).text,
+                    { english_heading, figures_by_pdflatex("[figure font]"),
+                        { "NoKotexInFigures", " texpreamble(\"\\usepackage{kotex}\");", "",
+                            "[figure label]" },
+                        { "NoFiguresLines", "\\begin{asydef}\nsettings.tex=\"lualatex\"; "
+                                            "texpreamble(\"\\usepackage{kotex}\");\n\\end{asydef}\n",
+                            "", "[stopped]" } });
             },
             nullptr, false, true },
+        { "JapaneseAndKoreanCommand", "docs/guide.md", lualatex_command, nullptr,
+            "run with each section's lines by JapaneseLine and KoreanLines" },
         { "PersianInstall", "docs/guide.md",
             "sudo apt-get install --no-install-recommends texlive-lang-arabic fonts-freefarsi",
             installs, nullptr, false, true },

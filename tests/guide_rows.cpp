@@ -16,7 +16,11 @@ char const keep_whole_line[]
 char const engines_title_line[]
     = R"(\PassOptionsToPackage{no-math}{fontspec}\usepackage{fontspec}\renewfontfamily\alegreyafont{Alegreya}[Extension=.otf,UprightFont=*-Regular,BoldFont=*-Bold,ItalicFont=*-Italic,BoldItalicFont=*-BoldItalic,Ligatures=TeX])";
 char const solution_list_line[]
-    = R"(\let\contestsolution\sol \renewcommand{\sol}{\contestsolution\unpenalty\unskip\unpenalty\par})";
+    = R"(\AtBeginDocument{\let\contestsolution\sol \renewcommand{\sol}{\contestsolution\unpenalty\unskip\unpenalty\par}})";
+// A section's \sol line, as the sections for other languages write theirs
+// (in English, for pdfLaTeX), which a writer may put below the guide's other
+// lines.
+char const sections_solution_line[] = "\\renewcommand{\\sol}{\\undsec{Solution} \\\\}\n";
 
 // A fresh booklet whose preamble has the line that marks any answer and
 // the key's switch, as the guide's key needs them, and whose first slot is
@@ -92,10 +96,11 @@ bool begins_a_page(std::vector<std::string> const& first, std::string const& lin
 }
 
 // What the lines that keep each problem whole must keep of what the writer
-// wrote, on the key of the fixtures typeset as the key and as the students'
-// version, page by page. Each failure starts with the behaviour it catches,
-// in brackets, which the table of mutations below names.
-void keeps_what_the_writer_wrote(std::string const& lines)
+// wrote, on the key of the fixtures typeset by the engine as the key and as
+// the students' version, page by page. Each failure starts with the
+// behaviour it catches, in brackets, which the table of mutations below
+// names.
+void keeps_what_the_writer_wrote(std::string const& lines, std::string const& engine = "pdflatex")
 {
     Scratch scratch;
     fresh_document(scratch.dir);
@@ -105,7 +110,7 @@ void keeps_what_the_writer_wrote(std::string const& lines)
         std::string const job = is_key ? "key" : "students";
         write_file(
             scratch.dir / (job + ".tex"), is_key ? key : replaced(key, "\\keytrue", "\\keyfalse"));
-        std::string const log = typeset(scratch.dir, "pdflatex", job, job + ".tex");
+        std::string const log = typeset(scratch.dir, engine, job, job + ".tex");
         if (!fs::exists(scratch.dir / (job + ".pdf"))) {
             ADD_FAILURE() << "[stopped] the " << job << " stops: " << first_error(log);
             continue;
@@ -118,7 +123,7 @@ void keeps_what_the_writer_wrote(std::string const& lines)
                 text += page;
             return text;
         }();
-        std::string const in = " in the " + job;
+        std::string const in = " in the " + job + " under " + engine;
 
         // Short problems share a page: nothing glues one to the next.
         EXPECT_EQ(page_with(pages, "Problem 2"), 1)
@@ -129,21 +134,49 @@ void keeps_what_the_writer_wrote(std::string const& lines)
                 << "[page break] " << heading << " does not begin a page" << in;
         EXPECT_NE(page_with(pages, "(A) 40 (B) 50 (C) 60 (D) 70 (E) 80"), 0)
             << "[page break] the last problem is lost" << in;
-        // Each note once, on the page of its mark.
-        std::vector<std::pair<char const*, char const*>> notes {
-            { "The first two are both 1, and each later one is the sum", "The Fibonacci numbers" },
-            { "It may jump past X, to a point next to it.",
-                "It never lands on the marked point X." },
-            { "A prime has exactly two divisors.", "What is the least prime greater than 90?" },
-            { "The passage is made up for this test of long problems.", "Line 30 of the passage" },
+        // Each note once, with its number, on the page of its mark: notes
+        // numbered by LaTeX, with numbers of their own, and marks whose text
+        // comes later, in problems and between them. The text before each
+        // mark, and the note's number in the key and in the students'
+        // version, which has one note fewer: a note lost, set twice, set with
+        // another number or garbled ("3]A note.") shows.
+        struct Note {
+            char const* text;
+            char const* before_mark;
+            char const* key;
+            char const* students;
+        };
+        std::vector<Note> notes {
+            { "Mark it on the answer sheet.", "exactly one right answer.", "9", "9" },
+            { "The first two are both 1, and each later one is the sum", "The Fibonacci numbers",
+                "1", "1" },
+            { "It may jump past X, to a point next to it.", "It never lands on the marked point X.",
+                "2", "2" },
+            { "A prime has exactly two divisors.", "What is the least prime greater than 90?", "a",
+                "a" },
+            { "An octagon has eight corners.", "How many diagonals has a convex octagon?", "8",
+                "8" },
+            { "A phone counts as a calculator.", "No calculators are allowed.", "4", "3" },
+            { "Ten factors of two.", "What is 210?", "3", "3" },
+            { "No rounding.", "Give it exactly.", "5", "4" },
+            { "Seven rows of eight.", "What is 7 ⋅ 8?", "6", "5" },
+            { "The passage is made up for this test of long problems.",
+                "Line 30 of the passage, which runs on as a long reading passage does, past the "
+                "foot of the page.",
+                "7", "6" },
         };
         if (is_key)
-            notes.push_back(
-                { "A trip is fixed by the places of its four U’s", "126 trips in all." });
-        for (auto const& [note, mark] : notes) {
-            EXPECT_EQ(times_in(pages, note), 1) << "[footnote] " << note << in;
-            EXPECT_EQ(page_with(pages, note), page_with(pages, mark))
-                << "[footnote] " << note << " is not on the page of its mark" << in;
+            notes.push_back({ "A trip is fixed by the places of its four U’s", "126 trips in all.",
+                "3", nullptr });
+        for (Note const& note : notes) {
+            std::string const number = is_key ? note.key : note.students;
+            EXPECT_EQ(times_in(pages, number + note.text), 1)
+                << "[footnote] " << number << " " << note.text << in;
+            EXPECT_EQ(times_in(pages, note.text), 1) << "[footnote] " << note.text << in;
+            EXPECT_EQ(page_with(pages, number + note.text),
+                page_with(pages, note.before_mark + number))
+                << "[footnote] " << number << " " << note.text
+                << " is not on the page of its mark" << in;
         }
         // Floats where they stand, caption and all, between statement and choices.
         for (auto const& [statement, caption, choices] :
@@ -161,8 +194,11 @@ void keeps_what_the_writer_wrote(std::string const& lines)
         // The table keeps its distance from the statement above it and the
         // choices below it, as a float set in the text does (\intextsep, 12
         // points): in points from the top of its page, where its words
-        // stand. The choices' own room alone leaves 9 points.
-        {
+        // stand. The choices' own room alone leaves 9 points. Measured
+        // under pdfLaTeX alone: pdftotext's box of a word is its font's,
+        // and the OpenType Latin Modern's under LuaLaTeX stand 5 points
+        // taller than pdfLaTeX's.
+        if (engine == "pdflatex") {
             std::string const boxes = page_text(scratch.dir, job + ".pdf", "-bbox",
                 page_with(pages, "Table 1"), page_with(pages, "Table 1"));
             std::regex const word(
@@ -225,14 +261,22 @@ Mutation const mutations[] = {
     { "ClosedInsideAList", "\\ifnum\\currentgrouplevel=\\problevel\\relax", "\\iftrue ",
         "Extra }, or forgotten \\endgroup" },
     { "NoLineForSolutions", "\\let\\contestsol\\sol ", nullptr, "[statement]" },
-    { "NoLineForFootnotes", "\\let\\contestfootnote\\footnote ", nullptr, "[footnote]" },
+    { "NoLineForFootnotes", "\\let\\expandafter\\contestfootnotetext", nullptr, "[footnote]" },
     { "NotesOfAWholeProblemLost", "\\else\\box\\probbox\\probnotes\\fi\\gdef",
         "\\else\\box\\probbox\\fi\\gdef", "[footnote]" },
     { "NotesOfAWholeStatementLost", "\\else\\box\\probbox\\probnotes\\fi\\fi\\contestsol",
         "\\else\\box\\probbox\\fi\\fi\\contestsol", "[footnote]" },
     { "NotesKeptForTheNextProblem", "\\gdef\\probnotes{}", "", "[footnote]" },
-    { "NotesOfAMinipageTwice", "\\expandafter\\ifx\\csname @mpfn\\endcsname\\probfn", "\\iftrue",
+    { "NotesOfProblemsOnly", "\\contestfootnotetext{#1}\\ifprobopen", "\\ifprobopen",
         "[footnote]" },
+    { "NotesWithTheLastNumber", "\\expandafter\\gdef\\csname @thefnmark\\endcsname{#1}", "",
+        "[footnote]" },
+    // Taking hold before \begin{document}, the lines lose to a section's \sol
+    // line and to a package that sets notes its own way, below them.
+    { "SolutionsKeptBeforeTheSectionsLine", "\\AtBeginDocument{\\let\\contestsol",
+        "\\newcommand\\rightnow[1]{#1}\\rightnow{\\let\\contestsol", "[statement]" },
+    { "NotesKeptBeforeThePackage", "\\AtBeginDocument{\\expandafter\\let",
+        "\\newcommand\\rightnow[1]{#1}\\rightnow{\\expandafter\\let", "[footnote]" },
     { "FiguresFloat", "\\renewenvironment{figure}", "\\newenvironment{unusedfigure}",
         "Not in outer par mode" },
     { "TablesFloat", "\\renewenvironment{table}", "\\newenvironment{unusedtable}",
@@ -651,6 +695,56 @@ std::vector<Row> guide_rows()
             } },
         { "TheSolutionInsideTheSwitch", "docs/guide.md", "\\prob{Problem 1}", nullptr,
             "typeset with the switch above it, by Docs/EachBlock.RunsAsTheTextSays/AnswerKeySwitch" },
+        // A long marked sentence in a solution, marked as the text says: it
+        // breaks at its spaces, runs past no margin, and is bold and in the
+        // heading colour; marked with \ansbold, the same sentence runs past
+        // the margin, as the text warns.
+        { "ALongMarkedSentence", "docs/guide.md",
+            "Every face is a triangle, so the answer is {\\color{\\sectioncolor}\\bfseries (E) none "
+            "of the statements above holds, since a solid whose faces are all triangles has an "
+            "even number of them}.",
+            [](Block const& block) {
+                NEED_TOOLS("pdflatex", "pdftotext", "pdffonts", "pdftoppm");
+                Scratch scratch;
+                std::string const sentence = "(E) none of the statements above holds, since a solid "
+                                             "whose faces are all triangles has an even number of them";
+                // The problem alone, without choices, whose labels are bold.
+                std::string const document = key_document(scratch.dir, first_slot);
+                auto solution = [&](std::string const& job, std::string const& text) {
+                    write_file(scratch.dir / (job + ".tex"),
+                        alone(document, "\\prob{Problem 1}\n\nWhich holds?\n\n\\sol\n" + text));
+                    return typeset(scratch.dir, "pdflatex", job, job + ".tex");
+                };
+                EXPECT_NE(solution("boxed",
+                              replaced(block.text,
+                                  "{\\color{\\sectioncolor}\\bfseries " + sentence + "}",
+                                  "\\ansbold{\\text{" + sentence + "}}"))
+                              .find("Overfull \\hbox"),
+                    std::string::npos)
+                    << "marked with \\ansbold the sentence fits: the case shows nothing";
+                EXPECT_EQ(solution("marked", block.text).find("Overfull \\hbox"), std::string::npos);
+                solution("plain",
+                    replaced(block.text, "{\\color{\\sectioncolor}\\bfseries " + sentence + "}",
+                        sentence));
+                std::string const page = page_text(scratch.dir, "marked.pdf", "-layout", 1, 1);
+                EXPECT_NE(without_white_space(page_text(scratch.dir, "marked.pdf", "-raw", 1, 1))
+                              .find(without_white_space(sentence)),
+                    std::string::npos)
+                    << page;
+                EXPECT_FALSE(on_one_line(page, sentence)) << "the sentence does not break:\n" << page;
+                // The sentence's bold is the page's only bold text but the
+                // headings' sans-serif.
+                std::regex const bold(R"(\+CMBX[0-9]+ )");
+                EXPECT_FALSE(
+                    std::regex_search(run(scratch.dir, { "pdffonts", "plain.pdf" }).out, bold))
+                    << "the page is bold unmarked: the case shows nothing";
+                EXPECT_TRUE(
+                    std::regex_search(run(scratch.dir, { "pdffonts", "marked.pdf" }).out, bold))
+                    << "not bold";
+                EXPECT_GT(heading_pixels(scratch.dir, "marked.pdf"),
+                    heading_pixels(scratch.dir, "plain.pdf") + 400)
+                    << "not in the heading colour";
+            } },
         // The key's right choice in the heading colour, the students' in black:
         // the same words on both pages, more glyphs in that colour on the key's.
         { "TheRightChoiceOnTheKey", "docs/guide.md",
@@ -679,7 +773,7 @@ std::vector<Row> guide_rows()
                 EXPECT_GT(coloured[0], coloured[1] + 40)
                     << "the key's right choice is not in the colour";
             } },
-        // Both versions of a document with a figure, under either engine, as
+        // Both versions of a document with a figure, under each engine, as
         // the text says: each PDF holds the figure (its label, set by asy), the
         // key alone the solution. Two pdflatex runs, which draw no figure of
         // the new job names, fail the check.
@@ -687,7 +781,7 @@ std::vector<Row> guide_rows()
             "latexmk -pdf -jobname=yea-key yea.tex && latexmk -pdf -jobname=yea-students "
             "-usepretex='\\AtBeginDocument{\\keyfalse}' yea.tex",
             [](Block const& block) {
-                NEED_TOOLS("latexmk", "pdflatex", "xelatex", "asy", "pdftotext");
+                NEED_TOOLS("latexmk", "pdflatex", "xelatex", "lualatex", "asy", "pdftotext");
                 std::string const slot = replaced(key_slot(), "\n\\answer",
                     "\n\\begin{asy}\ndraw(unitcircle); label(\"Spinner\", (0,0));\n\\end{asy}\n\n"
                     "\\answer");
@@ -716,10 +810,11 @@ std::vector<Row> guide_rows()
                     return wrong;
                 };
                 EXPECT_EQ(wrong_with(block.text), "");
-                EXPECT_EQ(
-                    wrong_with(std::regex_replace(block.text, std::regex("-pdf "), "-xelatex ")),
-                    "")
-                    << "under XeLaTeX";
+                for (char const* engine : { "xelatex", "lualatex" })
+                    EXPECT_EQ(wrong_with(std::regex_replace(
+                                  block.text, std::regex("-pdf "), std::string("-") + engine + " ")),
+                        "")
+                        << "under " << engine;
                 std::string const without_asy
                     = wrong_with("pdflatex -jobname=yea-key yea.tex && "
                                  "pdflatex -jobname=yea-students "
@@ -731,7 +826,9 @@ std::vector<Row> guide_rows()
         // lines some page begins inside a problem, with them every page begins
         // with a heading, free-response problems among them. On the key of the
         // fixtures, what the writer wrote is kept (keeps_what_the_writer_wrote),
-        // and each part of the lines, left out, fails the check of what it keeps.
+        // under each engine, with a section's \sol line and a package that sets
+        // notes its own way below the lines or above them; and each part of the
+        // lines, left out, fails the check of what it keeps.
         { "EachProblemKeptWhole", "docs/guide.md", keep_whole_line,
             [](Block const& block) {
                 NEED_TOOLS("latexmk", "pdflatex", "asy", "pdftotext", "pdfinfo");
@@ -751,11 +848,23 @@ std::vector<Row> guide_rows()
                     std::string::npos);
 
                 keeps_what_the_writer_wrote(block.text);
+                // footmisc sets each note with a macro of its own, as a
+                // section's xepersian does under XeLaTeX.
+                std::string const below
+                    = std::string(sections_solution_line) + "\\usepackage{footmisc}\n";
+                keeps_what_the_writer_wrote(block.text + below);
+                // The Vietnamese section's lines, with the title line beside
+                // them, under both its engines.
+                std::string const vietnamese = guide_block(engines_title_line).text
+                    + guide_block("\\renewcommand{\\sol}{\\undsec{Lời giải}").text;
+                keeps_what_the_writer_wrote(block.text + vietnamese, "xelatex");
+                keeps_what_the_writer_wrote(vietnamese + block.text, "lualatex");
                 for (char const* kept : { "[statement]", "[float]" })
                     EXPECT_TRUE(fails_with("", kept))
                         << "without the lines the key keeps what it must: the case shows nothing";
                 for (Mutation const& mutation : mutations)
-                    EXPECT_TRUE(fails_with(mutated(block.text, mutation), mutation.caught_by))
+                    EXPECT_TRUE(
+                        fails_with(mutated(block.text, mutation) + below, mutation.caught_by))
                         << mutation.name;
                 typesets_the_mathematics(block, "pdflatex", false);
             } },
@@ -1273,6 +1382,13 @@ std::vector<Row> guide_rows()
                 EXPECT_EQ(
                     typeset(scratch.dir, "pdflatex", "mended", "mended.tex").find("Underfull"),
                     std::string::npos);
+                // A section's \sol line below it: the line still takes hold.
+                write_file(scratch.dir / "below.tex",
+                    replaced(with_preamble(document, block), block.text,
+                        block.text + sections_solution_line));
+                EXPECT_EQ(typeset(scratch.dir, "pdflatex", "below", "below.tex").find("Underfull"),
+                    std::string::npos)
+                    << "a section's \\sol line below the line undoes it";
                 EXPECT_LT(top_of("mended.pdf", "First") - top_of("mended.pdf", "Solution"),
                     top_of("plain.pdf", "First") - top_of("plain.pdf", "Solution") - 6)
                     << "the list is still set a line lower";
