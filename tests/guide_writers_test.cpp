@@ -587,7 +587,8 @@ Typeset start(Paper const& paper, std::string const& lines,
         write_file(dir / name, document);
     typeset.made = std::async(std::launch::async, [dir, command] {
         Slot const slot;
-        return sh(dir, "unset DISPLAY; " + command + " </dev/null");
+        // As a writer on a server runs it, with no display; its input is empty.
+        return sh(dir, "unset DISPLAY; " + command);
     });
     return typeset;
 }
