@@ -201,6 +201,10 @@ struct Note {
     std::string mark; // the two characters before the mark
     std::string number;
     std::string text;
+    // The letters beyond ASCII right before the mark, to the last space or
+    // non-joiner: in text set from the right, pdftotext gives the mark
+    // beside them in the order the page was set alone.
+    std::string word;
 };
 struct Paper {
     std::string source;
@@ -210,6 +214,7 @@ struct Paper {
     std::vector<std::string> labels; // the figure's, set by label("...")
     std::vector<Note> notes;
     std::string long_problem; // the heading of the problem whose solution is longest,
+    std::string long_statement; // the words its statement starts with,
     std::string long_choice; // its last choice,
     std::string long_end; // and the last line of its solution
     int solutions = 0;
@@ -223,6 +228,18 @@ std::string seen_before(std::string const& source, std::size_t at)
     for (std::size_t i = before.size() < 2 ? 0 : before.size() - 2; i < before.size(); ++i)
         two += utf8(before[i]);
     return two;
+}
+
+std::string word_before(std::string const& source, std::size_t at)
+{
+    std::vector<char32_t> const before = characters(source.substr(0, at));
+    std::size_t start = before.size();
+    while (start > 0 && before[start - 1] > 0x7f && !unseen(before[start - 1]))
+        --start;
+    std::string word;
+    for (std::size_t i = start; i < before.size(); ++i)
+        word += utf8(before[i]);
+    return seen(word);
 }
 
 // Each of the pattern's first group in the text.
@@ -251,12 +268,13 @@ Paper read_paper(Writer const& writer)
     // counter's first note, since a note with its own number does not step it.
     std::smatch found;
     if (std::regex_search(source, found, std::regex(R"(\\footnote\[([0-9]+)\]\{([^}]*)\})")))
-        paper.notes.push_back(
-            { seen_before(source, found.position(0)), found[1].str(), found[2].str() });
-    std::size_t const mark = source.find("\\footnotemark");
+        paper.notes.push_back({ seen_before(source, found.position(0)), found[1].str(),
+            found[2].str(), word_before(source, found.position(0)) });
+    std::size_t const mark = source.find("\\footnotemark", source.find("\\begin{document}"));
     if (mark != std::string::npos
         && std::regex_search(source, found, std::regex(R"(\\footnotetext\{([^}]*)\})")))
-        paper.notes.push_back({ seen_before(source, mark), "1", found[1].str() });
+        paper.notes.push_back(
+            { seen_before(source, mark), "1", found[1].str(), word_before(source, mark) });
     paper.solutions = times_found(source, "\n\\sol\n");
     std::size_t longest = 0;
     std::regex const problem(
@@ -270,6 +288,9 @@ Paper read_paper(Writer const& writer)
             continue;
         longest = end - sol;
         paper.long_problem = (*at)[1];
+        std::smatch words;
+        std::regex_search(text, words, std::regex(R"(^\s*([^$\\\n]+))"));
+        paper.long_statement = words[1];
         std::smatch choice;
         std::regex_search(text, choice, std::regex(R"(\\answer\{.*\}\{([^{}]*)\}\n)"));
         paper.long_choice = choice[1];
@@ -439,7 +460,9 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
             continue;
         EXPECT_TRUE(beside(pages[page - 1], number, seen(note.text), writer.right_to_left))
             << "[footnote] the note " << note.text << " is not numbered " << number << in;
-        EXPECT_TRUE(beside(pages[page - 1], note.mark, number, writer.right_to_left))
+        EXPECT_TRUE(writer.right_to_left
+                ? beside(raw[page - 1], note.word, number, true)
+                : beside(pages[page - 1], note.mark, number, false))
             << "[footnote] the mark " << number << " after " << note.mark
             << " is not on the page of its note " << note.text << in;
     }
@@ -464,7 +487,9 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
     // Problems kept whole: every page after the title's begins with a
     // heading, but those the long solution runs on to, and that problem's
     // statement and choices share its heading's page.
-    int const long_start = page_with(pages, paper.long_problem);
+    // Its heading with its first words: a round's heading may hold the
+    // problem's (第1問〜第4問).
+    int const long_start = page_with(pages, paper.long_problem + paper.long_statement);
     int const long_end = key ? page_with(pages, paper.long_end) : 0;
     if (key) {
         EXPECT_GT(long_end, long_start)
@@ -513,7 +538,7 @@ std::pair<char const*, char const*> const caught_by[] = {
     { "\\renewcommand{\\sol}", "[solution]" },
     { "{babel}", "[hyphenation]" },
     { "\\setmainfont", "[missing]" },
-    { "\\settextfont", "[missing]" },
+    { "\\settextfont", "You have not specified any font" },
     { "\\setsansfont", "[missing]" },
     { "\\DeclareSymbolFont{greekletters}", "[missing]" },
     { "\\usepackage{ctex}", "[missing]" },
