@@ -171,8 +171,8 @@ std::vector<Found> writers_blocks(Writer const& writer, std::vector<Block> const
                           << " writers no block that starts with " << wanted.start
                           << (wanted.near.empty() ? "" : " after a paragraph on " + wanted.near);
     }
-    std::sort(found.begin(), found.end(),
-        [](Found const& a, Found const& b) { return a.at < b.at; });
+    std::sort(
+        found.begin(), found.end(), [](Found const& a, Found const& b) { return a.at < b.at; });
     return found;
 }
 
@@ -247,8 +247,8 @@ std::vector<std::string> all_of(std::string const& text, std::string const& patt
 {
     std::vector<std::string> found;
     std::regex const re(pattern);
-    for (auto at = std::sregex_iterator(text.begin(), text.end(), re);
-         at != std::sregex_iterator(); ++at)
+    for (auto at = std::sregex_iterator(text.begin(), text.end(), re); at != std::sregex_iterator();
+         ++at)
         found.push_back((*at)[1]);
     return found;
 }
@@ -294,7 +294,8 @@ Paper read_paper(Writer const& writer)
         std::smatch choice;
         std::regex_search(text, choice, std::regex(R"(\\answer\{.*\}\{([^{}]*)\}\n)"));
         paper.long_choice = choice[1];
-        paper.long_end = text.substr(text.rfind('\n', end - 1) + 1, end - text.rfind('\n', end - 1) - 1);
+        paper.long_end
+            = text.substr(text.rfind('\n', end - 1) + 1, end - text.rfind('\n', end - 1) - 1);
     }
     EXPECT_FALSE(paper.long_problem.empty()) << writer.fixture << " has no solution";
     EXPECT_EQ(paper.notes.size(), 2u) << writer.fixture << " lacks its notes";
@@ -381,7 +382,8 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
     std::string const log = fs::exists(dir / (job + ".log")) ? read_file(dir / (job + ".log")) : "";
     if (made.status != 0 || !fs::exists(dir / pdf)) {
         ADD_FAILURE() << "[stopped] " << made.status << ": " << first_error(log) << "\n"
-                      << made.out.substr(made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
+                      << made.out.substr(
+                             made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
         return;
     }
     std::smatch missing;
@@ -455,14 +457,14 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
     for (Note const& note : paper.notes) {
         std::string const number = in_digits(writer, note.number);
         int const page = page_with(pages, note.text);
-        EXPECT_EQ(times_found(all, seen(note.text)), 1) << "[footnote] not once: " << note.text << in;
+        EXPECT_EQ(times_found(all, seen(note.text)), 1)
+            << "[footnote] not once: " << note.text << in;
         if (page == 0)
             continue;
         EXPECT_TRUE(beside(pages[page - 1], number, seen(note.text), writer.right_to_left))
             << "[footnote] the note " << note.text << " is not numbered " << number << in;
-        EXPECT_TRUE(writer.right_to_left
-                ? beside(raw[page - 1], note.word, number, true)
-                : beside(pages[page - 1], note.mark, number, false))
+        EXPECT_TRUE(writer.right_to_left ? beside(raw[page - 1], note.word, number, true)
+                                         : beside(pages[page - 1], note.mark, number, false))
             << "[footnote] the mark " << number << " after " << note.mark
             << " is not on the page of its note " << note.text << in;
     }
@@ -493,8 +495,7 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
     int const long_end = key ? page_with(pages, paper.long_end) : 0;
     if (key) {
         EXPECT_GT(long_end, long_start)
-            << "[whole] the long solution does not run past its page: the case shows nothing"
-            << in;
+            << "[whole] the long solution does not run past its page: the case shows nothing" << in;
         EXPECT_EQ(page_with(pages, paper.long_choice), long_start)
             << "[whole] the choices of " << paper.long_problem << " are not on its page" << in;
     }
@@ -597,14 +598,14 @@ struct Typeset {
     std::future<Outcome> made;
 };
 
-Typeset start(Paper const& paper, std::string const& lines,
-    std::string const& answer_line, std::string const& command)
+Typeset start(Paper const& paper, std::string const& lines, std::string const& answer_line,
+    std::string const& command)
 {
     Typeset typeset { std::make_unique<Scratch>(), {} };
     fs::path const dir = typeset.scratch->dir;
     paper_folder(dir);
-    std::string document = replaced(paper.source, "\\usepackage{contest}\n",
-        "\\usepackage{contest}\n" + lines);
+    std::string document
+        = replaced(paper.source, "\\usepackage{contest}\n", "\\usepackage{contest}\n" + lines);
     if (!answer_line.empty())
         document = with_answer_line(document, Block { "", "", answer_line, "" });
     // Under each name the command gives the document.
@@ -654,9 +655,8 @@ TEST_P(EveryLineAtOnce, InAnyOrderBothVersions)
     std::vector<Found> in_order = writers_blocks(writer, blocks);
     std::vector<Found> other_way = in_order;
     std::reverse(other_way.begin(), other_way.end());
-    std::string const answer_line = writer.answer_line == nullptr
-        ? ""
-        : guide_block(writer.answer_line).text;
+    std::string const answer_line
+        = writer.answer_line == nullptr ? "" : guide_block(writer.answer_line).text;
     std::vector<std::string> const labels = labels_of(answer_line);
     std::string const command = writers_command(writer, blocks);
     std::string const both
@@ -665,8 +665,8 @@ TEST_P(EveryLineAtOnce, InAnyOrderBothVersions)
     Paper const paper = read_paper(writer);
     if (writer.solution != "Solution") {
         EXPECT_NE(joined(in_order).find("\\undsec{" + writer.solution + "}"), std::string::npos)
-            << "[guide] no line the guide gives " << writer.name
-            << " writers heads a solution " << writer.solution;
+            << "[guide] no line the guide gives " << writer.name << " writers heads a solution "
+            << writer.solution;
     }
 
     // Both orders, each with the writer's command and as both versions.
@@ -708,8 +708,8 @@ TEST_P(EveryLineAtOnce, InAnyOrderBothVersions)
         Typeset& versions = whole[2 * i + 1];
         Outcome const made = versions.made.get();
         for (bool const key : { true, false })
-            judge(versions.scratch->dir, made, key ? "yea-key" : "yea-students", key, writer,
-                paper, labels);
+            judge(versions.scratch->dir, made, key ? "yea-key" : "yea-students", key, writer, paper,
+                labels);
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         char const* const check = check_of(writer, lines[i]);
