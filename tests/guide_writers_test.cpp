@@ -220,10 +220,12 @@ struct Paper {
     int solutions = 0;
 };
 
-// The last two characters a reader sees before the position.
+// The last two characters a reader sees before the position, without the
+// signs of TeX that a formula's end leaves there ($400$ m).
 std::string seen_before(std::string const& source, std::size_t at)
 {
-    std::vector<char32_t> before = characters(seen(source.substr(0, at)));
+    std::vector<char32_t> before
+        = characters(std::regex_replace(seen(source.substr(0, at)), std::regex(R"([$\\{}])"), ""));
     std::string two;
     for (std::size_t i = before.size() < 2 ? 0 : before.size() - 2; i < before.size(); ++i)
         two += utf8(before[i]);
