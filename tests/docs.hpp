@@ -432,6 +432,31 @@ inline std::string first_error(std::string const& log)
     return std::regex_search(log, error, std::regex("\n! ([^\n]*)")) ? error[1].str() : "";
 }
 
+// Whether the run that should have made the job's PDF stopped; if so, says
+// so, "[stopped]", with TeX's first error and the end of what the run
+// printed.
+inline bool stopped(fs::path const& dir, Outcome const& made, std::string const& job)
+{
+    if (made.status == 0 && fs::exists(dir / (job + ".pdf")))
+        return false;
+    std::string const log = fs::exists(dir / (job + ".log")) ? read_file(dir / (job + ".log")) : "";
+    ADD_FAILURE() << "[stopped] " << job << ", " << made.status << ": " << first_error(log) << "\n"
+                  << made.out.substr(made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
+    return true;
+}
+
+// What the log says of a page that looks whole but is not: "[missing]" for
+// a character that no font had, which the page leaves out without an error,
+// and "[font]" for a font shape that another replaced.
+inline void expect_nothing_lost_in(std::string const& log)
+{
+    std::smatch trouble;
+    EXPECT_FALSE(std::regex_search(log, trouble, std::regex("Missing character[^\n]*")))
+        << "[missing] " << trouble[0];
+    EXPECT_FALSE(std::regex_search(log, trouble, std::regex("Font shape [^\n]* undefined")))
+        << "[font] " << trouble[0];
+}
+
 // A key's marked answer: its \ansbold, and whether the package's own
 // \ansbold stops on it or leaves it unbold, so that the guide's line for it
 // is needed.
@@ -853,6 +878,8 @@ std::vector<Row> guide_rows();
 // takes in: each script's rows in a file of their own.
 std::vector<Row> guide_cyrillic_greek_rows();
 std::vector<Row> guide_cjk_rtl_rows();
+// The key section's lines that mark each answer once.
+std::vector<Row> guide_key_rows();
 std::vector<Row> windows_rows();
 std::vector<Row> packaging_rows();
 std::vector<Row> release_rows();

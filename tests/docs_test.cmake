@@ -1,7 +1,5 @@
 # The copies of facts whose home is elsewhere must agree with it, and the
 # documents must keep their readers' order:
-#   - the version (CMakeLists.txt) in the README's file names and the Debian
-#     changelog;
 #   - the Debian packages that typesetting needs (script/tex-packages) in the
 #     README's install line;
 #   - the LaTeX packages that README.md and the man page name, and the ones
@@ -14,7 +12,9 @@
 #   - every test that CONTRIBUTING.md names, in ctest's list;
 #   - every test in exactly one of the tiers, each of which CONTRIBUTING.md
 #     names.
-#   cmake -DVERSION=1.2.3 -DTOP=source-tree -DBOOKLET=program -DMANUAL=booklet.1
+# The version in every document is the core tier's
+# (Docs.EveryDocumentNamesTheProjectsVersion, version_test.cmake).
+#   cmake -DTOP=source-tree -DBOOKLET=program -DMANUAL=booklet.1
 #         -DCTEST=ctest -DBUILD=build-tree -DTIERS=core,cross,... -P docs_test.cmake
 cmake_minimum_required(VERSION 3.25)
 set(failed FALSE)
@@ -24,22 +24,6 @@ function(differs what)
 endfunction()
 
 file(READ ${TOP}/README.md readme)
-string(REGEX MATCHALL "booklet[-_][0-9]+\\.[0-9]+\\.[0-9]+" names "${readme}")
-if(NOT names)
-  differs("README.md names no release file")
-endif()
-foreach(name IN LISTS names)
-  string(REGEX REPLACE "^booklet[-_]" "" version "${name}")
-  if(NOT version STREQUAL VERSION)
-    differs("README.md names ${name}, but the version is ${VERSION}")
-  endif()
-endforeach()
-
-file(STRINGS ${TOP}/docs/changelog top LIMIT_COUNT 1)
-if(NOT top MATCHES "^booklet \\(${VERSION}\\) ")
-  differs("the changelog's last entry is \"${top}\", not version ${VERSION}")
-endif()
-
 file(STRINGS ${TOP}/script/tex-packages packages)
 if(NOT readme MATCHES "sudo apt-get install --no-install-recommends (texlive[^`]*)```")
   differs("README.md has no line that installs what typesetting needs")

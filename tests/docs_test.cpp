@@ -90,11 +90,13 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
         if (name == "recommends")
             std::getline(lines, largest);
     }
-    if (read_file("/etc/os-release").find("VERSION_ID=\"12\"") == std::string::npos) {
-        std::cout << "README.md gives Debian 12's sizes, and this is not Debian 12:\n"
-                  << measured.out;
-        return;
-    }
+    // The documents give Debian 12's sizes, which no other system's apt can
+    // check. That is no tool missing but another system, so it skips in CI
+    // too (GTEST_SKIP, not SKIP_OR_FAIL), and says what apt plans here.
+    if (read_file("/etc/os-release").find("VERSION_ID=\"12\"") == std::string::npos)
+        GTEST_SKIP() << "README.md gives Debian 12's sizes, and this is not Debian 12; here "
+                        "script/sizes measures:\n"
+                     << measured.out;
     auto flat = [](char const* document) {
         return std::regex_replace(
             read_file(fs::path(SOURCE_DIR) / document), std::regex("\\s+"), " ");
@@ -117,6 +119,8 @@ TEST(Docs, TheSizesAreAptsOwnPlan)
         { R"(which takes about ([0-9.]+) (GB))", { { "tex", false } } },
         { R"(two more packages, which add about ([0-9.]+) (MB) to those)",
             { { "engines", false } } },
+        { R"(one more line, which adds about ([0-9]+) (MB) \(([0-9]+)() packages\) to the TeX line)",
+            { { "tools", false }, { "tools", true } } },
         { R"(about ([0-9.]+) (GB) more \(about ([0-9]+)() packages\))",
             { { "recommends", false }, { "recommends", true } } },
         { R"(about ([0-9.]+) (GB) on a minimal Debian 12, most of it TeX)", { { "test", false } } },

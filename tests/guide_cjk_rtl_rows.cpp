@@ -241,18 +241,9 @@ void judge_paper(Paper const& paper, std::string const& lines, std::string const
     write_file(dir / "paper.tex", document);
     Outcome const made = run(dir,
         { "env", "-u", "DISPLAY", "latexmk", "-xelatex", "-interaction=nonstopmode", "paper.tex" });
-    std::string const log = read_file(dir / "paper.log");
-    if (made.status != 0 || !fs::exists(dir / "paper.pdf")) {
-        ADD_FAILURE() << "[stopped] " << paper.fixture << " stops: " << first_error(log) << "\n"
-                      << made.out.substr(
-                             made.out.size() - std::min<std::size_t>(made.out.size(), 800));
+    if (stopped(dir, made, "paper"))
         return;
-    }
-    std::smatch trouble;
-    if (std::regex_search(log, trouble, std::regex("Font shape [^\n]* undefined")))
-        ADD_FAILURE() << "[font] " << trouble[0];
-    if (std::regex_search(log, trouble, std::regex("Missing character[^\n]*")))
-        ADD_FAILURE() << "[missing] " << paper.fixture << ": " << trouble[0];
+    expect_nothing_lost_in(read_file(dir / "paper.log"));
 
     // Every character of the script on the page, as a reader copies it, but
     // the marks above and below Arabic letters (lost_from says why).

@@ -69,19 +69,9 @@ bool hyphenated(std::string const& layout, Script const& script)
 void judge(fs::path const& dir, Outcome const& made, Script const& script, std::string const& lines)
 {
     std::string const pdf = script.job + ".pdf";
-    std::string const log
-        = fs::exists(dir / (script.job + ".log")) ? read_file(dir / (script.job + ".log")) : "";
-    if (made.status != 0 || !fs::exists(dir / pdf)) {
-        ADD_FAILURE() << "[stopped] " << made.status << ": " << first_error(log) << "\n"
-                      << made.out.substr(
-                             made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
+    if (stopped(dir, made, script.job))
         return;
-    }
-    std::smatch missing;
-    EXPECT_FALSE(std::regex_search(log, missing, std::regex("Missing character[^\n]*")))
-        << "[missing] " << missing[0];
-    EXPECT_FALSE(std::regex_search(log, missing, std::regex("Font shape [^\n]* undefined")))
-        << "[font shapes] " << missing[0];
+    expect_nothing_lost_in(read_file(dir / (script.job + ".log")));
 
     std::string const text = text_of(dir, pdf);
     std::string const set = without_white_space(text);

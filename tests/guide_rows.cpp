@@ -1404,6 +1404,9 @@ std::vector<Row> guide_rows()
     for (auto more : { guide_cyrillic_greek_rows, guide_cjk_rtl_rows })
         for (Row const& row : more())
             rows.push_back(row);
+    // The key's lines that mark each answer once, in a file of their own.
+    for (Row const& row : guide_key_rows())
+        rows.push_back(row);
     return rows;
 }
 

@@ -53,6 +53,24 @@ std::vector<Row> readme_rows()
         { "InstallTheOtherEngines", "README.md",
             "sudo apt-get install --no-install-recommends texlive-xetex texlive-luatex",
             installs },
+        // latexmk, which every command of the guide runs, and pdffonts and
+        // pdftotext, its checks of a typeset paper: on no other line. Catches a
+        // line that names a package without those commands.
+        { "InstallTheWritersTools", "README.md",
+            "sudo apt-get install --no-install-recommends latexmk poppler-utils",
+            [](Block const& block) {
+                installs(block);
+                NEED_TOOLS("dpkg-query", "latexmk", "pdffonts", "pdftotext");
+                std::string const line
+                    = std::string(" ").append(block.text, 0, block.text.find('\n')).append(" ");
+                for (char const* tool : { "latexmk", "pdffonts", "pdftotext" }) {
+                    Outcome const owner = run(SOURCE_DIR, { "dpkg-query", "-S", path_of(tool) });
+                    ASSERT_EQ(owner.status, 0) << path_of(tool) << ": " << owner.err;
+                    std::string const package = owner.out.substr(0, owner.out.find(':'));
+                    EXPECT_NE(line.find(" " + package + " "), std::string::npos)
+                        << tool << " comes with " << package << ", which the line does not name";
+                }
+            } },
         { "Typeset", "README.md",
             "pdflatex yea.tex                      # or: latexmk -pdf yea.tex",
             [](Block const& block) {

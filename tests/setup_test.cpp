@@ -65,7 +65,7 @@ TEST_P(SetupScript, UnderDash)
     fs::create_directories(scratch.dir / "script/lib");
     fs::create_directories(scratch.dir / "bin");
     // Readable by the user it runs as, whatever the umask the checkout was made under.
-    for (char const* file : { "setup", "tex-packages", "lib/packages.sh" }) {
+    for (char const* file : { "setup", "tex-packages", "lib/packages.sh", "lib/purposes.sh" }) {
         fs::copy_file(fs::path(SOURCE_DIR) / "script" / file, scratch.dir / "script" / file);
         fs::permissions(scratch.dir / "script" / file,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
