@@ -398,8 +398,7 @@ inline int pixels_in(
     fs::path const& dir, std::string const& pdf, Rgb const& colour, int resolution = 100)
 {
     int count = 0;
-    each_pixel(dir, pdf, resolution, true,
-        [&](Pixel const& p) { count += in_colour(p, colour); });
+    each_pixel(dir, pdf, resolution, true, [&](Pixel const& p) { count += in_colour(p, colour); });
     return count;
 }
 
@@ -441,7 +440,8 @@ inline bool stopped(fs::path const& dir, Outcome const& made, std::string const&
         return false;
     std::string const log = fs::exists(dir / (job + ".log")) ? read_file(dir / (job + ".log")) : "";
     ADD_FAILURE() << "[stopped] " << job << ", " << made.status << ": " << first_error(log) << "\n"
-                  << made.out.substr(made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
+                  << made.out.substr(
+                         made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
     return true;
 }
 
@@ -654,11 +654,13 @@ inline int vivid_pixels(fs::path const& dir, std::string const& pdf)
 // What a check of black figures says it found where it found colour.
 inline std::string vivid_found(fs::path const& dir, std::string const& pdf)
 {
-    return "looked for no vivid colour but the headings' " + [] {
-        std::ostringstream os;
-        os << heading_colour(false) << " or " << heading_colour(true);
-        return os.str();
-    }() + "; found " + colours_on(dir, pdf, 50, false);
+    return "looked for no vivid colour but the headings' " +
+        [] {
+            std::ostringstream os;
+            os << heading_colour(false) << " or " << heading_colour(true);
+            return os.str();
+        }()
+        + "; found " + colours_on(dir, pdf, 50, false);
 }
 
 // The underlines of the first page: the runs of rows, drawn at 300 dots an
@@ -820,6 +822,23 @@ inline std::string lost_from(std::string const& page, std::vector<std::string> c
                 && lost.find(utf8(c)) == std::string::npos)
                 lost += utf8(c);
     return lost;
+}
+
+// Whether a line of the page, as pdftotext -layout sets it, ends in a word
+// broken by a hyphen, the letter before it one of those from first to last
+// (a script's letters), as the language's hyphenation breaks words.
+inline bool hyphenated(std::string const& layout, char32_t first, char32_t last)
+{
+    std::istringstream lines(layout);
+    for (std::string line; std::getline(lines, line);) {
+        line = std::regex_replace(line, std::regex(" +$"), "");
+        if (line.size() < 3 || line.back() != '-')
+            continue;
+        std::vector<char32_t> const points = characters(line.substr(0, line.size() - 1));
+        if (!points.empty() && points.back() >= first && points.back() <= last)
+            return true;
+    }
+    return false;
 }
 
 // A mutation of a writer's lines: a part of them changed into another text,

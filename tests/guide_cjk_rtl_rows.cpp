@@ -34,16 +34,18 @@ std::string wrong_with(
     paper_folder(scratch.dir);
     std::string document = read_file(scratch.dir / "yea.tex");
     document = replaced(document, "\\usepackage{contest}\n",
-        "\\usepackage{contest}\n" + guide_block("\\PassOptionsToPackage{no-math}{fontspec}\\usepackage{fontspec}").text
+        "\\usepackage{contest}\n"
+            + guide_block("\\PassOptionsToPackage{no-math}{fontspec}\\usepackage{fontspec}").text
             + lines);
-    document = replaced(document, "\\begin{document}\n",
-        "\\begin{document}\n\\titulate{" + booklet.title + "}\n");
-    document = replaced(document, "\\roundheader{Problems 1-5}", "\\roundheader{" + booklet.round + "}");
+    document = replaced(
+        document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + booklet.title + "}\n");
+    document
+        = replaced(document, "\\roundheader{Problems 1-5}", "\\roundheader{" + booklet.round + "}");
     document = replaced(document, first_slot,
         "\\prob{" + booklet.problem + "}\n\n" + booklet.statement
             + "\n\n\\begin{asy}\ndraw(unitcircle); label(\"" + booklet.label
-            + "\", (0,-1.3));\n\\end{asy}\n\n\\answer{1}{2}{3}{4}{5}\n\n\\sol\n"
-            + booklet.statement + "\n");
+            + "\", (0,-1.3));\n\\end{asy}\n\n\\answer{1}{2}{3}{4}{5}\n\n\\sol\n" + booklet.statement
+            + "\n");
     write_file(scratch.dir / paper, document);
     Outcome const made = sh(scratch.dir, "env -u DISPLAY " + command + " </dev/null");
     std::string const log
@@ -64,12 +66,14 @@ std::string wrong_with(
     // The label's characters in the figure itself, which its own TeX run
     // sets, and the label whole on the page.
     std::string const figure = text_of(scratch.dir, job + "-1.pdf");
-    if (!lost_from(figure, { booklet.label }).empty() || page.find(seen(booklet.label)) == std::string::npos)
+    if (!lost_from(figure, { booklet.label }).empty()
+        || page.find(seen(booklet.label)) == std::string::npos)
         wrong += "[figure label] the figure reads " + figure + "\n";
     std::string const fonts = fonts_of(scratch.dir, job + "-1.pdf");
     if (fonts.find("+" + booklet.face) == std::string::npos)
         wrong += "[figure font] the label is not in " + booklet.face + ":\n" + fonts;
-    if (page.find(seen(booklet.solution)) == std::string::npos || page.find("Solution") != std::string::npos)
+    if (page.find(seen(booklet.solution)) == std::string::npos
+        || page.find("Solution") != std::string::npos)
         wrong += "[solution] the solution is not headed " + booklet.solution + "\n";
     return wrong;
 }
@@ -81,7 +85,8 @@ void judge_booklet(Booklet const& booklet, std::string const& lines, std::string
     std::vector<Mutation> const& mutations)
 {
     std::vector<std::future<std::string>> runs;
-    runs.push_back(std::async(std::launch::async, [&] { return wrong_with(booklet, lines, command); }));
+    runs.push_back(
+        std::async(std::launch::async, [&] { return wrong_with(booklet, lines, command); }));
     for (Mutation const& mutation : mutations) {
         std::string const changed = mutated(lines, mutation);
         runs.push_back(std::async(std::launch::async,
@@ -395,8 +400,7 @@ void typesets_from_the_right(Block const& answer, std::string const& title,
     std::string const& round, std::string const& slot, std::vector<char const*> const& labels)
 {
     Scratch scratch;
-    std::string document
-        = with_preamble(fresh_document(scratch.dir), guide_block(persian.lines));
+    std::string document = with_preamble(fresh_document(scratch.dir), guide_block(persian.lines));
     document = with_answer_line(document, answer);
     document = replaced(
         document, "\\begin{document}\n", "\\begin{document}\n\\titulate{" + title + "}\n");
@@ -471,8 +475,8 @@ std::vector<Row> guide_cjk_rtl_rows()
             "run with the section's lines by VietnameseLines, under XeLaTeX and, with -lualatex, "
             "LuaLaTeX" },
         { "ChineseInstall", "docs/guide.md",
-            "sudo apt-get install --no-install-recommends texlive-lang-chinese",
-            installs, nullptr, false, true },
+            "sudo apt-get install --no-install-recommends texlive-lang-chinese", installs, nullptr,
+            false, true },
         // The Chinese paper whole on the page with the lines, and each line
         // left out failing what it gives.
         { "ChineseLines", "docs/guide.md",
@@ -566,8 +570,9 @@ std::vector<Row> guide_cjk_rtl_rows()
                     { english_heading, figures_by_pdflatex("[figure font]"),
                         { "NoKotexInFigures", " texpreamble(\"\\usepackage{kotex}\");", "",
                             "[figure label]" },
-                        { "NoFiguresLines", "\\begin{asydef}\nsettings.tex=\"lualatex\"; "
-                                            "texpreamble(\"\\usepackage{kotex}\");\n\\end{asydef}\n",
+                        { "NoFiguresLines",
+                            "\\begin{asydef}\nsettings.tex=\"lualatex\"; "
+                            "texpreamble(\"\\usepackage{kotex}\");\n\\end{asydef}\n",
                             "", "[stopped]" } });
             },
             nullptr, false, true },

@@ -48,22 +48,6 @@ void lay_out(fs::path const& dir, Script const& script, std::string const& lines
     write_file(dir / (script.job + ".tex"), paper);
 }
 
-// Whether a line of the page, as pdftotext -layout sets it, ends in a word
-// of the script broken by a hyphen.
-bool hyphenated(std::string const& layout, Script const& script)
-{
-    std::istringstream lines(layout);
-    for (std::string line; std::getline(lines, line);) {
-        line = std::regex_replace(line, std::regex(" +$"), "");
-        if (line.size() < 3 || line.back() != '-')
-            continue;
-        std::vector<char32_t> const points = characters(line.substr(0, line.size() - 1));
-        if (!points.empty() && points.back() >= script.first && points.back() <= script.last)
-            return true;
-    }
-    return false;
-}
-
 // The page of the paper typeset in dir, judged; each failure starts with
 // what it catches, in brackets.
 void judge(fs::path const& dir, Outcome const& made, Script const& script, std::string const& lines)
@@ -90,7 +74,7 @@ void judge(fs::path const& dir, Outcome const& made, Script const& script, std::
             << "[headings] no " << heading << " on the page";
     EXPECT_NE(set.find(without_white_space(script.choices)), std::string::npos)
         << "[answer] no " << script.choices;
-    EXPECT_TRUE(hyphenated(page_text(dir, pdf, "-layout"), script))
+    EXPECT_TRUE(hyphenated(page_text(dir, pdf, "-layout"), script.first, script.last))
         << "[hyphenation] no word of the script is broken at a line's end";
 
     std::string const fonts = run(dir, { "pdffonts", pdf }).out;
@@ -180,9 +164,9 @@ void typesets_the_paper(
         made.push_back(run.get());
     judge(dirs[0]->dir, made[0], script, lines);
     for (std::size_t i = 0; i < mutations.size(); ++i)
-        EXPECT_TRUE(fails_naming(
-            [&] { judge(dirs[i + 1]->dir, made[i + 1], script, variants[i + 1]); },
-            mutations[i].caught_by))
+        EXPECT_TRUE(
+            fails_naming([&] { judge(dirs[i + 1]->dir, made[i + 1], script, variants[i + 1]); },
+                mutations[i].caught_by))
             << mutations[i].name;
 }
 

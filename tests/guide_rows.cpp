@@ -173,10 +173,10 @@ void keeps_what_the_writer_wrote(std::string const& lines, std::string const& en
             EXPECT_EQ(times_in(pages, number + note.text), 1)
                 << "[footnote] " << number << " " << note.text << in;
             EXPECT_EQ(times_in(pages, note.text), 1) << "[footnote] " << note.text << in;
-            EXPECT_EQ(page_with(pages, number + note.text),
-                page_with(pages, note.before_mark + number))
-                << "[footnote] " << number << " " << note.text
-                << " is not on the page of its mark" << in;
+            EXPECT_EQ(
+                page_with(pages, number + note.text), page_with(pages, note.before_mark + number))
+                << "[footnote] " << number << " " << note.text << " is not on the page of its mark"
+                << in;
         }
         // Floats where they stand, caption and all, between statement and choices.
         for (auto const& [statement, caption, choices] :
@@ -706,8 +706,9 @@ std::vector<Row> guide_rows()
             [](Block const& block) {
                 NEED_TOOLS("pdflatex", "pdftotext", "pdffonts", "pdftoppm");
                 Scratch scratch;
-                std::string const sentence = "(E) none of the statements above holds, since a solid "
-                                             "whose faces are all triangles has an even number of them";
+                std::string const sentence
+                    = "(E) none of the statements above holds, since a solid "
+                      "whose faces are all triangles has an even number of them";
                 // The problem alone, without choices, whose labels are bold.
                 std::string const document = key_document(scratch.dir, first_slot);
                 auto solution = [&](std::string const& job, std::string const& text) {
@@ -715,14 +716,15 @@ std::vector<Row> guide_rows()
                         alone(document, "\\prob{Problem 1}\n\nWhich holds?\n\n\\sol\n" + text));
                     return typeset(scratch.dir, "pdflatex", job, job + ".tex");
                 };
-                EXPECT_NE(solution("boxed",
-                              replaced(block.text,
-                                  "{\\color{\\sectioncolor}\\bfseries " + sentence + "}",
-                                  "\\ansbold{\\text{" + sentence + "}}"))
-                              .find("Overfull \\hbox"),
+                EXPECT_NE(
+                    solution("boxed",
+                        replaced(block.text, "{\\color{\\sectioncolor}\\bfseries " + sentence + "}",
+                            "\\ansbold{\\text{" + sentence + "}}"))
+                        .find("Overfull \\hbox"),
                     std::string::npos)
                     << "marked with \\ansbold the sentence fits: the case shows nothing";
-                EXPECT_EQ(solution("marked", block.text).find("Overfull \\hbox"), std::string::npos);
+                EXPECT_EQ(
+                    solution("marked", block.text).find("Overfull \\hbox"), std::string::npos);
                 solution("plain",
                     replaced(block.text, "{\\color{\\sectioncolor}\\bfseries " + sentence + "}",
                         sentence));
@@ -731,7 +733,8 @@ std::vector<Row> guide_rows()
                               .find(without_white_space(sentence)),
                     std::string::npos)
                     << page;
-                EXPECT_FALSE(on_one_line(page, sentence)) << "the sentence does not break:\n" << page;
+                EXPECT_FALSE(on_one_line(page, sentence)) << "the sentence does not break:\n"
+                                                          << page;
                 // The sentence's bold is the page's only bold text but the
                 // headings' sans-serif.
                 std::regex const bold(R"(\+CMBX[0-9]+ )");
@@ -811,8 +814,8 @@ std::vector<Row> guide_rows()
                 };
                 EXPECT_EQ(wrong_with(block.text), "");
                 for (char const* engine : { "xelatex", "lualatex" })
-                    EXPECT_EQ(wrong_with(std::regex_replace(
-                                  block.text, std::regex("-pdf "), std::string("-") + engine + " ")),
+                    EXPECT_EQ(wrong_with(std::regex_replace(block.text, std::regex("-pdf "),
+                                  std::string("-") + engine + " ")),
                         "")
                         << "under " << engine;
                 std::string const without_asy
@@ -958,8 +961,8 @@ std::vector<Row> guide_rows()
                     paper_folder(scratch.dir, false);
                     if (windows)
                         windows_pair(scratch.dir);
-                    write_file(
-                        scratch.dir / "figure.tex", read_file(fs::path(EXAMPLES_DIR) / "figure.tex"));
+                    write_file(scratch.dir / "figure.tex",
+                        read_file(fs::path(EXAMPLES_DIR) / "figure.tex"));
                     Outcome const result = sh(scratch.dir, block.text);
                     ASSERT_EQ(result.status, 0) << result.err;
                     std::string const package = read_file(scratch.dir / "contest.sty");

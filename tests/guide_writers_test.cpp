@@ -332,22 +332,6 @@ std::set<char32_t> written(Paper const& paper, bool key)
     return found;
 }
 
-// Whether a line of the page, as pdftotext -layout sets it, ends in a word
-// of the script broken by a hyphen.
-bool hyphenated(std::string const& layout)
-{
-    std::istringstream lines(layout);
-    for (std::string line; std::getline(lines, line);) {
-        line = std::regex_replace(line, std::regex(" +$"), "");
-        if (line.size() < 3 || line.back() != '-')
-            continue;
-        std::vector<char32_t> const points = characters(line.substr(0, line.size() - 1));
-        if (!points.empty() && points.back() > 0x7f)
-            return true;
-    }
-    return false;
-}
-
 // The first page (from 1) whose text holds the phrase, as seen, or 0.
 int page_with(std::vector<std::string> const& pages, std::string const& phrase)
 {
@@ -426,7 +410,7 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
         << fonts_of(dir, pdf);
     EXPECT_EQ(rules_on_the_first_page(dir, pdf), 0) << "[italics] \\emph is underlined" << in;
     if (writer.hyphenates) {
-        EXPECT_TRUE(hyphenated(page_text(dir, pdf, "-layout")))
+        EXPECT_TRUE(hyphenated(page_text(dir, pdf, "-layout"), 0x80, 0x10ffff))
             << "[hyphenation] no word of the script is broken at a line's end" << in;
     }
     for (std::string const& label : answer_labels)

@@ -44,15 +44,13 @@ std::vector<Row> readme_rows()
                     matches_expected(scratch.dir / "tree/my-contest/contest.sty", "contest.sty"));
             } },
         { "InstallTheBuildTools", "README.md",
-            "sudo apt-get install --no-install-recommends g++ cmake make",
-            installs },
+            "sudo apt-get install --no-install-recommends g++ cmake make", installs },
         { "InstallTeX", "README.md",
             "sudo apt-get install --no-install-recommends texlive-latex-base texlive-latex-recommended "
             "texlive-latex-extra \\",
             installs },
         { "InstallTheOtherEngines", "README.md",
-            "sudo apt-get install --no-install-recommends texlive-xetex texlive-luatex",
-            installs },
+            "sudo apt-get install --no-install-recommends texlive-xetex texlive-luatex", installs },
         // latexmk, which every command of the guide runs, and pdffonts and
         // pdftotext, its checks of a typeset paper: on no other line. Catches a
         // line that names a package without those commands.
