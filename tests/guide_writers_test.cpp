@@ -22,12 +22,11 @@ namespace {
 
 // A block of the guide that a writer pastes: the block whose text starts so
 // and, where two sections give blocks that start alike, whose leading
-// paragraph names the writer's language. One the guide may not give yet is
-// expected: while it is missing the case fails, naming it.
+// paragraph names the writer's language. Where the guide gives none, the
+// case fails, naming it.
 struct Wanted {
     std::string start;
     std::string near = "";
-    bool expected = false;
 };
 
 // A writer the guide has a section for, and what their booklet must show.
@@ -35,7 +34,7 @@ struct Writer {
     char const* name;
     char const* fixture; // in tests/fixtures/writers/
     std::string engine; // latexmk's flag for the writer's engine
-    std::vector<Wanted> command; // the writer's one command: the first the guide gives
+    Wanted command; // the writer's one command
     std::vector<Wanted> lines; // the section's blocks and the others the writer pastes
     char const* answer_line; // how the section's line 4 starts, or nullptr
     std::string solution; // \sol's heading in the language
@@ -64,9 +63,8 @@ Wanted const key_switch { "\\newif\\ifkey" };
 Wanted const title_line {
     "\\PassOptionsToPackage{no-math}{fontspec}\\usepackage{fontspec}\\renewfontfamily\\alegreyafont"
 };
-// The lines that give LuaLaTeX figures' labels the writer's script, which
-// the guide does not give yet.
-Wanted const lualatex_figures { "\\begin{asydef}\nsettings.tex=\"lualatex\";", "", true };
+// The lines that give LuaLaTeX figures' labels the writer's script.
+Wanted const lualatex_figures { "\\begin{asydef}\nsettings.tex=\"lualatex\";" };
 
 std::vector<Wanted> with(std::vector<Wanted> lines, std::vector<Wanted> const& more)
 {
@@ -82,46 +80,45 @@ std::vector<std::pair<char const*, char const*>> const fontspec_first = {
 
 Wanted const figures_command { "latexmk -pdf contest-paper.tex" };
 Wanted const chinese_command { "latexmk -xelatex yea.tex" };
+// Japanese and Korean's one command.
+Wanted const lualatex_command { "latexmk -lualatex yea.tex" };
 
-std::vector<Wanted> const vietnamese_command
-    = { { "latexmk -xelatex", "Vietnamese", true }, figures_command };
+Wanted const vietnamese_command { "latexmk -xelatex", "Vietnamese" };
 std::vector<Wanted> const vietnamese_lines = with(general,
     { any_answer, key_switch, title_line,
-        { "\\renewcommand{\\sol}{\\undsec{Lời giải}", "Vietnamese", true } });
+        { "\\renewcommand{\\sol}{\\undsec{Lời giải}", "Vietnamese" } });
 
 std::vector<Writer> const writers = {
-    { "EnglishPdfLaTeX", "english.tex", "-pdf", { figures_command },
+    { "EnglishPdfLaTeX", "english.tex", "-pdf", figures_command,
         with(general, { any_answer, key_switch }), nullptr, "Solution", "Alegreya", {} },
-    { "EnglishXeLaTeX", "english.tex", "-xelatex", { figures_command },
+    { "EnglishXeLaTeX", "english.tex", "-xelatex", figures_command,
         with(general, { any_answer, key_switch, title_line }), nullptr, "Solution", "Alegreya",
         {} },
-    { "Russian", "russian.tex", "-xelatex", { { "latexmk -xelatex olimpiada.tex" } },
+    { "Russian", "russian.tex", "-xelatex", { "latexmk -xelatex olimpiada.tex" },
         with(general, { any_answer, key_switch, { "\\usepackage[russian]{babel}" } }),
         "\\newcommand{\\answer}[5]{\\vspace{0.2cm}$\\textbf{(А)}", "Решение", "Alegreya",
         { "russianb.ldf" }, true, false, "0123456789", fontspec_first },
-    { "Greek", "greek.tex", "-xelatex", { { "latexmk -xelatex diagonismos.tex" } },
+    { "Greek", "greek.tex", "-xelatex", { "latexmk -xelatex diagonismos.tex" },
         with(general, { any_answer, key_switch, { "\\usepackage[greek]{babel}" } }),
         "\\newcommand{\\answer}[5]{\\vspace{0.2cm}$\\textbf{(Α)}", "Λύση", "Alegreya",
         { "greek.ldf" }, true, false, "0123456789", fontspec_first },
-    { "Chinese", "chinese.tex", "-xelatex", { chinese_command },
+    { "Chinese", "chinese.tex", "-xelatex", chinese_command,
         with(general,
             { any_answer, key_switch,
                 { "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{ctex}" } }),
         nullptr, "解答", "Alegreya", { "ctex.sty" } },
-    { "Japanese", "japanese.tex", "-lualatex",
-        { { "latexmk -lualatex yea.tex", "", true }, chinese_command },
+    { "Japanese", "japanese.tex", "-lualatex", lualatex_command,
         with(general,
             { any_answer, key_switch, title_line, { "\\usepackage{luatexja}" },
-                { "\\renewcommand{\\sol}{\\undsec{解答}", "Japanese", true }, lualatex_figures }),
+                { "\\renewcommand{\\sol}{\\undsec{解答}", "Japanese" }, lualatex_figures }),
         nullptr, "解答", "Alegreya", { "luatexja.sty" } },
-    { "Korean", "korean.tex", "-lualatex",
-        { { "latexmk -lualatex yea.tex", "", true }, chinese_command },
+    { "Korean", "korean.tex", "-lualatex", lualatex_command,
         with(general,
             { any_answer, key_switch, title_line,
                 { "\\PassOptionsToPackage{no-math}{fontspec}\n\\usepackage{kotex}" },
-                { "\\renewcommand{\\sol}{\\undsec{풀이}", "Korean", true }, lualatex_figures }),
+                { "\\renewcommand{\\sol}{\\undsec{풀이}", "Korean" }, lualatex_figures }),
         nullptr, "풀이", "Alegreya", { "kotex.sty" } },
-    { "Persian", "persian.tex", "-xelatex", { chinese_command },
+    { "Persian", "persian.tex", "-xelatex", chinese_command,
         with(general, { persian_answer, key_switch, { "\\usepackage{xepersian}" } }),
         "\\newcommand{\\answer}[5]{\\par\\vspace{0.2cm}\\textbf{(الف)}", "حل", "FreeFarsi",
         { "xepersian.sty", "FreeFarsi.ttf" }, false, true, "۰۱۲۳۴۵۶۷۸۹" },
@@ -186,13 +183,10 @@ std::string for_the_engine(std::string command, std::string const& engine)
 
 std::string writers_command(Writer const& writer, std::vector<Block> const& blocks)
 {
-    for (Wanted const& wanted : writer.command)
-        if (std::optional<Found> found = find_block(blocks, wanted))
-            return for_the_engine(found->block.text, writer.engine);
-        else if (wanted.expected)
-            ADD_FAILURE() << "[guide] docs/guide.md gives " << writer.name
-                          << " writers no command that starts with " << wanted.start;
-    ADD_FAILURE() << "docs/guide.md gives " << writer.name << " writers no command";
+    if (std::optional<Found> found = find_block(blocks, writer.command))
+        return for_the_engine(found->block.text, writer.engine);
+    ADD_FAILURE() << "[guide] docs/guide.md gives " << writer.name
+                  << " writers no command that starts with " << writer.command.start;
     return "";
 }
 
