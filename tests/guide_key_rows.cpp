@@ -87,8 +87,10 @@ std::string joined(std::vector<std::string> const& rows)
     return text;
 }
 
-// The circles drawn on a page: the stroked paths made of curves, in the
-// page as pdftocairo draws it in SVG.
+// The circles drawn on a page: the stroked, unfilled paths made of curves,
+// in the page as pdftocairo draws it in SVG. Its cairo writes a path's pen
+// as a style on Debian 12 (style="fill:none;stroke:...") and as attributes
+// on Debian 13 (fill="none" stroke="..."), in no fixed order.
 int circles_on(fs::path const& dir, std::string const& pdf, int page)
 {
     Outcome const drawn = run(dir,
@@ -97,9 +99,16 @@ int circles_on(fs::path const& dir, std::string const& pdf, int page)
     if (drawn.status != 0)
         return -1;
     std::string const svg = read_file(dir / "circles.svg");
-    std::regex const stroked(R"re(<path style="fill:none;stroke[^>]* d="[^"]* C [^"]*")re");
-    return int(std::distance(
-        std::sregex_iterator(svg.begin(), svg.end(), stroked), std::sregex_iterator()));
+    std::regex const path(R"re(<path\b[^>]*>)re"), unfilled(R"re(fill:none|fill="none")re"),
+        stroked(R"re(stroke:rgb|stroke="rgb)re"), curved(R"re(\bd="[^"]* C )re");
+    int count = 0;
+    for (auto at = std::sregex_iterator(svg.begin(), svg.end(), path); at != std::sregex_iterator();
+         ++at) {
+        std::string const element = at->str();
+        count += std::regex_search(element, unfilled) && std::regex_search(element, stroked)
+            && std::regex_search(element, curved);
+    }
+    return count;
 }
 
 // The bold faces among a PDF's fonts, without their subset prefixes.
