@@ -199,11 +199,11 @@ windows)
       "$tree/$text" | sort -u)
     while IFS= read -r name; do
       case $name in
-      # What the reader writes or copies: the pair, documents (a Russian
-      # and a Greek paper among them) and images of their own; and
-      # settings.tex, a setting of Asymptote's, not a file.
+      # What the reader writes or copies: the pair, documents (a Vietnamese,
+      # a Russian and a Greek paper among them) and images of their own;
+      # and settings.tex, a setting of Asymptote's, not a file.
       *' (in the source archive)' | '' | yea.tex | contest-paper.tex | figure.tex | winter.tex | \
-        olimpiada.tex | diagonismos.tex | photo.png | latexmkrc | settings.tex) ;;
+        dethi.tex | olimpiada.tex | diagonismos.tex | photo.png | latexmkrc | settings.tex) ;;
       *) [ -e "$tree/$name" ] || fail "$text names $name, which the archive does not hold" ;;
       esac
     done <<<"$names"
