@@ -359,13 +359,9 @@ void judge(fs::path const& dir, Outcome const& made, std::string const& job, boo
 {
     std::string const pdf = job + ".pdf";
     std::string const in = " in " + pdf;
-    std::string const log = fs::exists(dir / (job + ".log")) ? read_file(dir / (job + ".log")) : "";
-    if (made.status != 0 || !fs::exists(dir / pdf)) {
-        ADD_FAILURE() << "[stopped] " << made.status << ": " << first_error(log) << "\n"
-                      << made.out.substr(
-                             made.out.size() - std::min<std::size_t>(made.out.size(), 1500));
+    if (stopped(dir, made, job))
         return;
-    }
+    std::string const log = read_file(dir / (job + ".log"));
     std::smatch missing;
     EXPECT_FALSE(std::regex_search(log, missing, std::regex("Missing character[^\n]*")))
         << "[missing] " << missing[0] << in;
